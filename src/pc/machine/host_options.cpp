@@ -1,0 +1,222 @@
+// Host options: see host_options.h.
+#include "pc/machine/host_options.h"
+
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdio>
+#include <climits>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace lumi::pc {
+
+namespace {
+
+const char* const kOptionNames[] = {
+    "--machine",    "--display",   "--keys",  "--keys-file", "--clock",   "--memory",
+    "--dos",        "--country",   "--time",  "--time-limit", "--sound-log", "--phosphor",
+    "--program-path", "--help",    "--version",
+};
+
+std::string join(const std::vector<std::string>& words) {
+  std::string s;
+  for (const auto& w : words) s += (s.empty() ? "" : ", ") + w;
+  return s;
+}
+
+std::string optionList() {
+  std::vector<std::string> names(std::begin(kOptionNames), std::end(kOptionNames));
+  return join(names);
+}
+
+bool parseUnsigned(const std::string& text, uint64_t max, uint64_t& out) {
+  if (text.empty()) return false;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return ec == std::errc() && ptr == end && out <= max;
+}
+
+// YYYY-MM-DDTHH:MM:SS
+bool parseTime(const std::string& text, DateTime& out) {
+  unsigned y, mo, d, h, mi, s;
+  char t;
+  if (text.size() != 19 || std::sscanf(text.c_str(), "%4u-%2u-%2u%c%2u:%2u:%2u", &y, &mo, &d, &t,
+                                       &h, &mi, &s) != 7) {
+    return false;
+  }
+  if ((t != 'T' && t != ' ') || y < 1980 || y > 2099 || mo < 1 || mo > 12 || d < 1 || d > 31 ||
+      h > 23 || mi > 59 || s > 59) {
+    return false;
+  }
+  DateTime dt;
+  dt.year = static_cast<uint16_t>(y);
+  dt.month = static_cast<uint8_t>(mo);
+  dt.day = static_cast<uint8_t>(d);
+  dt.hour = static_cast<uint8_t>(h);
+  dt.minute = static_cast<uint8_t>(mi);
+  dt.second = static_cast<uint8_t>(s);
+  // Round trip through the calendar to reject dates like 2026-02-30.
+  const DateTime check = fromEpochSeconds(toEpochSeconds(dt));
+  if (check.day != dt.day || check.month != dt.month) return false;
+  out = check;
+  return true;
+}
+
+// "5", "5.0", "3.30", "2.11"
+bool parseDosVersion(const std::string& text, uint8_t& major, uint8_t& minor) {
+  const auto dot = text.find('.');
+  uint64_t ma = 0, mi = 0;
+  if (!parseUnsigned(text.substr(0, dot), 9, ma) || ma < 2) return false;
+  if (dot != std::string::npos && !parseUnsigned(text.substr(dot + 1), 99, mi)) return false;
+  major = static_cast<uint8_t>(ma);
+  minor = static_cast<uint8_t>(mi);
+  return true;
+}
+
+std::string errorFor(const std::string& word, const std::string& what, const std::string& choices) {
+  return "bad host option '" + word + "': " + what + (choices.empty() ? "" : "; choose " + choices);
+}
+
+}  // namespace
+
+std::string selfExecutablePath(const char* argv0) {
+  char buf[PATH_MAX];
+  const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
+  if (n > 0) return std::string(buf, static_cast<size_t>(n));
+  char* real = argv0 ? realpath(argv0, nullptr) : nullptr;
+  std::string path = real ? real : (argv0 ? argv0 : "");
+  std::free(real);
+  return path;
+}
+
+HostOptionsResult parseHostOptions(const std::vector<std::string>& args,
+                                   const std::vector<std::string>& environment,
+                                   const std::string& selfPath) {
+  HostOptionsResult result;
+  HostOptions& o = result.options;
+  o.machine.environment = environment;
+  o.machine.programHostPath = selfPath;
+  std::string keyText;
+  bool haveKeys = false;
+  for (const std::string& arg : args) {
+    if (arg.rfind("--", 0) != 0 || arg == "--") {
+      o.machine.args.push_back(arg);
+      continue;
+    }
+    const auto eq = arg.find('=');
+    const std::string name = arg.substr(0, eq);
+    const bool hasValue = eq != std::string::npos;
+    const std::string value = hasValue ? arg.substr(eq + 1) : "";
+    auto fail = [&](const std::string& what, const std::string& choices = "") {
+      result.error = errorFor(arg, what, choices);
+      return result;
+    };
+    if (name == "--help" || name == "--version") {
+      if (hasValue) return fail("takes no value");
+      (name == "--help" ? o.help : o.version) = true;
+      continue;
+    }
+    if (!hasValue) {
+      bool known = false;
+      for (const char* n : kOptionNames) known = known || name == n;
+      if (!known) return fail("unknown option", "one of " + optionList());
+      return fail("needs a value, as " + name + "=VALUE");
+    }
+    if (name == "--machine") {
+      if (!findProfile(value)) return fail("unknown machine", "one of " + join(profileNames()));
+      o.machine.profile = value;
+    } else if (name == "--display") {
+      const bool png = value.rfind("png:", 0) == 0 && value.size() > 4;
+      if (value != "window" && value != "terminal" && value != "none" && !png) {
+        return fail("unknown display", "one of window, terminal, png:DIR, none");
+      }
+      o.display = value;
+    } else if (name == "--keys") {
+      keyText += value + "\n";
+      haveKeys = true;
+    } else if (name == "--keys-file") {
+      std::ifstream in(value, std::ios::binary);
+      if (!in) return fail("cannot read the key script file");
+      std::ostringstream text;
+      text << in.rdbuf();
+      keyText += text.str() + "\n";
+      haveKeys = true;
+    } else if (name == "--clock") {
+      if (value != "real" && value != "virtual") return fail("unknown clock", "real or virtual");
+      o.machine.clock = value == "real" ? ClockKind::Real : ClockKind::Virtual;
+      o.clockGiven = true;
+    } else if (name == "--memory") {
+      uint64_t kb = 0;
+      if (!parseUnsigned(value, kMaxMemoryKb, kb) || kb < 16) {
+        return fail("not a memory size", "a number of KB from 16 to " + std::to_string(kMaxMemoryKb));
+      }
+      o.machine.memoryKb = static_cast<uint32_t>(kb);
+    } else if (name == "--dos") {
+      if (!parseDosVersion(value, o.machine.dosMajor, o.machine.dosMinor)) {
+        return fail("not an MS-DOS version", "for example 2.11, 3.30 or 5.0");
+      }
+    } else if (name == "--country") {
+      uint64_t code = 0;
+      if (!parseUnsigned(value, 999, code) || !countryRecord(static_cast<uint16_t>(code))) {
+        std::vector<std::string> codes;
+        for (uint16_t c : knownCountryCodes()) codes.push_back(std::to_string(c));
+        return fail("unknown country code", "one of " + join(codes));
+      }
+      o.machine.country = static_cast<uint16_t>(code);
+    } else if (name == "--time") {
+      DateTime t;
+      if (!parseTime(value, t)) return fail("not a date and time", "YYYY-MM-DDTHH:MM:SS (1980..2099)");
+      o.machine.start = t;
+    } else if (name == "--time-limit") {
+      uint64_t s = 0;
+      if (!parseUnsigned(value, 86400 * 365, s)) return fail("not a number of seconds");
+      o.machine.timeLimitSec = static_cast<uint32_t>(s);
+    } else if (name == "--sound-log") {
+      o.machine.soundLogPath = value;
+    } else if (name == "--phosphor") {
+      if (value == "white") o.machine.phosphor = Phosphor::White;
+      else if (value == "green") o.machine.phosphor = Phosphor::Green;
+      else if (value == "amber") o.machine.phosphor = Phosphor::Amber;
+      else return fail("unknown phosphor colour", "white, green or amber");
+    } else if (name == "--program-path") {
+      o.machine.programHostPath = value;
+    } else {
+      return fail("unknown option", "one of " + optionList());
+    }
+  }
+  if (haveKeys) {
+    try {
+      o.machine.keys = parseKeyScript(keyText);
+    } catch (const std::exception& e) {
+      result.error = std::string("bad key script: ") + e.what();
+      return result;
+    }
+  }
+  return result;
+}
+
+std::string hostOptionsHelp() {
+  return
+      "Host options (taken out before the DOS command line):\n"
+      "  --machine=PROFILE      the PC: vga (default), mcga, ega, ega64, ega-on-cga-monitor,\n"
+      "                         ega-mono, cga, pcjr, herc, herc-plus, incolor, mda, mda+cga,\n"
+      "                         mda+ega, mda+vga, herc+cga, vga+mda, cga+herc, unknown\n"
+      "  --display=KIND         window, terminal, png:DIR (snapshots) or none\n"
+      "  --keys=SCRIPT          scripted keys, e.g. --keys='wait:500 \"abc\" Enter Esc'\n"
+      "  --keys-file=FILE       scripted keys from a file\n"
+      "  --clock=real|virtual   machine clock (virtual by default with png and none)\n"
+      "  --memory=KB            free conventional memory for the program (default 512)\n"
+      "  --dos=VERSION          MS-DOS version reported (default 5.0)\n"
+      "  --country=CODE         MS-DOS country code (default 1)\n"
+      "  --time=YYYY-MM-DDTHH:MM:SS  start of the virtual clock\n"
+      "  --time-limit=S         virtual clock: end S seconds after the last scripted key\n"
+      "                         (default 600; exit code 3)\n"
+      "  --sound-log=FILE       write every tone (start ms, Hz, duration ms)\n"
+      "  --phosphor=COLOUR      monochrome monitor: white, green or amber\n"
+      "  --program-path=FILE    the program's own file as MS-DOS reports it\n"
+      "  --help, --version\n";
+}
+
+}  // namespace lumi::pc

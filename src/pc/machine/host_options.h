@@ -1,0 +1,38 @@
+// The host's own command-line options (those beginning with "--"). They are taken out
+// before the rest of the command line is handed to the DOS program, which would only
+// see them as parameter errors.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "pc/machine/machine.h"
+
+namespace lumi::pc {
+
+struct HostOptions {
+  MachineConfig machine;          // the machine and its run
+  std::string display;            // "window", "terminal", "png:DIR", "none" or "" (default)
+  bool clockGiven = false;        // --clock was given (else it follows the display)
+  bool help = false;              // --help
+  bool version = false;           // --version
+};
+
+// Parse result: ok, or an error message for standard error (exit code 2).
+struct HostOptionsResult {
+  HostOptions options;  // valid when error is empty
+  std::string error;    // names the offending word and the choices
+};
+
+// args: argv[1..]; environment: "NAME=value" strings; selfPath: the program's host file.
+HostOptionsResult parseHostOptions(const std::vector<std::string>& args,
+                                   const std::vector<std::string>& environment,
+                                   const std::string& selfPath);
+
+// The host options part of --help.
+std::string hostOptionsHelp();
+
+// The running executable's absolute path (from /proc/self/exe, else argv0).
+std::string selfExecutablePath(const char* argv0);
+
+}  // namespace lumi::pc

@@ -1,0 +1,183 @@
+// The assembled PC: see machine.h.
+#include "pc/machine/machine.h"
+
+#include <chrono>
+#include <fstream>
+#include <ostream>
+#include <stdexcept>
+#include <thread>
+
+namespace lumi::pc {
+
+namespace {
+
+// Polls with nothing else happening in between, before the real clock starts sleeping.
+constexpr uint32_t kBusyPollsBeforeSleep = 50;
+
+DosConfig dosConfigFor(const MachineConfig& config) {
+  DosConfig dos;
+  dos.major = config.dosMajor;
+  dos.minor = config.dosMinor;
+  dos.country = config.country;
+  dos.environment = config.environment;
+  dos.programHostPath = config.programHostPath;
+  dos.envSegment = kEnvSegment;
+  dos.pspSegment = kPspSegment;
+  return dos;
+}
+
+const MachineProfile& profileOrThrow(const std::string& name) {
+  const MachineProfile* profile = findProfile(name);
+  if (!profile) throw std::invalid_argument("unknown machine profile '" + name + "'");
+  return *profile;
+}
+
+uint32_t heapOrg(uint32_t memoryKb) {
+  const uint32_t kb = memoryKb > kMaxMemoryKb ? kMaxMemoryKb : memoryKb;
+  return kHeapTop - kb * 1024;
+}
+
+}  // namespace
+
+Machine::Machine(const MachineConfig& config, host::Display& display, std::ostream& out)
+    : config_(config),
+      display_(display),
+      out_(out),
+      clock_(config.clock, config.start ? *config.start : hostLocalTime()),
+      bus_(clock_),
+      speaker_(clock_),
+      heap_(heapOrg(config.memoryKb), kHeapTop),
+      feeder_(config.keys) {
+  const MachineProfile& profile = profileOrThrow(config.profile);
+  std::vector<Adapter*> cards;
+  bool ps2 = false;
+  for (AdapterSpec spec : profile.cards) {
+    spec.phosphor = config.phosphor;
+    cards_.push_back(makeAdapter(bus_, spec));
+    cards.push_back(cards_.back().get());
+    ps2 = ps2 || spec.kind == CardKind::Vga || spec.kind == CardKind::Mcga;
+  }
+  video_ = std::make_unique<VideoBios>(bus_, cards, ps2);
+  KeyboardBios::Hooks hooks;
+  hooks.pump = [this] { pumpKeys(); };
+  hooks.idle = [this] { idle(); };
+  keyboard_ = std::make_unique<KeyboardBios>(bus_, hooks);
+  dos_ = std::make_unique<Dos>(bus_, dosConfigFor(config));
+  console_ = std::make_unique<Console>(bus_, *video_, speaker_);
+  speaker_.setOutput([this](uint64_t ns, uint32_t hz) { display_.speaker(ns, hz); });
+
+  video_->powerOn();
+  keyboard_->powerOn();
+  console_->init();
+  clock_.setListener([this](uint64_t now) { onTime(now); });
+}
+
+Machine::~Machine() { clock_.setListener(nullptr); }
+
+void Machine::addExitProc(std::function<void()> proc) { exitProcs_.push_back(std::move(proc)); }
+
+void Machine::halt(int code) { throw ProgramExit{code}; }
+
+void Machine::runtimeError(int code) {
+  pendingRuntimeError_ = code;
+  throw ProgramExit{code};
+}
+
+void Machine::runExitProcs() {
+  while (!exitProcs_.empty()) {
+    auto proc = std::move(exitProcs_.back());
+    exitProcs_.pop_back();
+    try {
+      proc();
+    } catch (const ProgramExit&) {
+      // An exit procedure that ends the program again changes nothing now.
+    }
+  }
+}
+
+void Machine::onTime(uint64_t now) {
+  feeder_.pump(now, *keyboard_);
+  display_.tick(now, *this);
+  if (clock_.kind() == ClockKind::Virtual && feeder_.exhausted() &&
+      now > feeder_.exhaustedAt() + uint64_t{config_.timeLimitSec} * kNsPerSec) {
+    throw TimeLimitReached{};
+  }
+}
+
+void Machine::pumpKeys() {
+  feeder_.pump(clock_.now(), *keyboard_);
+  host::HostKey key;
+  while (display_.pollKey(key)) {
+    if (key.kind == host::HostKey::Kind::Close) {
+      closed_ = true;
+      keyboard_->press(0x01, 0x1B);  // as Esc at a key wait
+      continue;
+    }
+    keyboard_->apply(key);
+  }
+}
+
+void Machine::idle() {
+  if (clock_.kind() == ClockKind::Virtual) {
+    clock_.charge(kNsPerMs);
+    return;
+  }
+  // Real clock: a program that only polls gets put to sleep; one that does work
+  // between polls (a decoder polls once per row) never does.
+  if (bus_.activity() == lastIdleActivity_) {
+    if (++quietPolls_ > kBusyPollsBeforeSleep) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+  } else {
+    quietPolls_ = 0;
+  }
+  lastIdleActivity_ = bus_.activity();
+  display_.tick(clock_.now(), *this);
+}
+
+int Machine::screenCount() const { return static_cast<int>(cards_.size()); }
+
+std::string Machine::screenName(int screen) const {
+  if (cards_.size() < 2) return "";
+  return cards_[static_cast<size_t>(screen)]->monochrome() ? "mono" : "colour";
+}
+
+uint64_t Machine::screenGeneration(int screen) const {
+  return cards_[static_cast<size_t>(screen)]->generation();
+}
+
+void Machine::renderScreen(int screen, host::Frame& out) const {
+  cards_[static_cast<size_t>(screen)]->render(out);
+}
+
+int runProgram(Machine& machine, const std::function<void(Machine&)>& main, std::ostream& diag) {
+  int code = 0;
+  try {
+    main(machine);
+  } catch (const ProgramExit& e) {
+    code = e.code;
+  } catch (const TimeLimitReached&) {
+    code = 3;
+    diag << "time limit reached: " << machine.config().timeLimitSec
+         << " s of machine time passed after the last scripted key\n";
+  }
+  try {
+    machine.runExitProcs();
+  } catch (const TimeLimitReached&) {
+    // The end is already under way.
+  }
+  machine.clock_.setListener(nullptr);
+  if (machine.pendingRuntimeError_ != 0) {
+    machine.out() << "Runtime error " << machine.pendingRuntimeError_ << " at 0000:0000.\n";
+  }
+  machine.out().flush();
+  machine.speaker().finish();
+  if (!machine.config().soundLogPath.empty()) {
+    std::ofstream log(machine.config().soundLogPath);
+    machine.speaker().writeLog(log);
+  }
+  machine.display().finish(machine.clock().now(), machine);
+  return code;
+}
+
+}  // namespace lumi::pc
