@@ -1,0 +1,152 @@
+// MS-DOS as the programs see it: file handles on the host file system behind DOS names,
+// the current drive and directory, the environment block and program segment prefix in
+// the PC's memory, the version, country information, date and time. Errors come back
+// as DOS error numbers in the result, never as exceptions; a program's run time decides
+// what an error means.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "pc/bus.h"
+#include "pc/dos/country.h"
+#include "pc/dos/errors.h"
+
+namespace lumi::pc {
+
+// Access part of an open mode (the sharing bits above are accepted and ignored).
+enum class OpenMode : uint8_t { Read = 0, Write = 1, ReadWrite = 2 };
+
+// Origins of a seek (function 42h).
+enum class SeekFrom : uint8_t { Start = 0, Current = 1, End = 2 };
+
+// How MS-DOS is set up for a run.
+struct DosConfig {
+  uint8_t major = 5;                     // version reported
+  uint8_t minor = 0;
+  uint16_t country = 1;                  // country code of function 38h
+  std::vector<std::string> environment;  // "NAME=value" strings, host order
+  std::string programHostPath;           // absolute host path of the running program
+  std::string startDirectory;            // host directory current at start; empty: the host's
+  std::string commandTail;               // the command line after the program name
+  uint16_t envSegment = 0x0100;          // where the environment block goes
+  uint16_t pspSegment = 0x0900;          // where the program segment prefix goes
+  uint16_t memoryTopSegment = 0xA000;    // first paragraph beyond the program's memory
+  // Receives what the program writes to handles 1 to 4 (standard output, error, aux,
+  // printer); without it such output is swallowed.
+  std::function<void(uint16_t handle, const uint8_t* data, uint32_t n)> deviceOutput;
+};
+
+struct DosVersion {
+  uint8_t major;  // e.g. 5
+  uint8_t minor;  // e.g. 0
+};
+
+// Function 2Ah.
+struct DosDate {
+  uint16_t year;    // full year
+  uint8_t month;    // 1..12
+  uint8_t day;      // 1..31
+  uint8_t weekday;  // 0 Sunday .. 6 Saturday
+};
+
+// Function 2Ch.
+struct DosTime {
+  uint8_t hour;        // 0..23
+  uint8_t minute;      // 0..59
+  uint8_t second;      // 0..59
+  uint8_t hundredths;  // 0..99
+};
+
+inline constexpr uint16_t kFirstFileHandle = 5;   // 0..4 are the standard devices
+inline constexpr uint16_t kMaxHandles = 20;       // per program, devices included
+inline constexpr uint32_t kMaxEnvironment = 0x8000;  // bytes of the environment block
+inline constexpr uint8_t kDriveC = 2;             // drive numbers count from A: = 0
+
+class Dos {
+ public:
+  Dos(Bus& bus, const DosConfig& cfg);
+  ~Dos();
+  Dos(const Dos&) = delete;
+  Dos& operator=(const Dos&) = delete;
+
+  // The program segment prefix and the environment block it points to (word at 2Ch).
+  uint16_t psp() const { return cfg_.pspSegment; }
+  uint16_t envSegment() const { return cfg_.envSegment; }
+
+  DosVersion version() const { return {cfg_.major, cfg_.minor}; }
+  uint16_t country() const { return cfg_.country; }
+  // Function 38h: the country record; nullopt before DOS 3 or for an unknown country.
+  std::optional<std::array<uint8_t, kCountryRecordSize>> countryInfo() const;
+  // The program's full DOS path as DOS 3 and later give it; empty on DOS 2.
+  std::string programPath() const;
+
+  DosDate getDate();
+  DosTime getTime();
+
+  // Drives and directories. The current directory as function 47h gives it: no drive,
+  // no leading backslash, "" at the root.
+  uint8_t currentDrive() const { return kDriveC; }
+  DosError setCurrentDrive(uint8_t drive);
+  std::string currentDirectory() const;
+  // Function 3Bh. "C:" alone (or an empty name) leaves the directory as it is.
+  DosError setCurrentDirectory(std::string_view dosName);
+
+  // Names. hostPath gives the host file a DOS name stands for (the last component may
+  // not exist yet); nullopt when the name is bad or a directory on the way is missing.
+  std::optional<std::string> hostPath(std::string_view dosName) const;
+  // The DOS form of a host path (relative ones start at the current directory).
+  std::string dosPath(std::string_view hostPath) const;
+
+  // Files. Handles 0..4 are the standard devices.
+  DosResult<uint16_t> open(std::string_view dosName, uint8_t mode);
+  DosResult<uint16_t> open(std::string_view dosName, OpenMode mode) {
+    return open(dosName, static_cast<uint8_t>(mode));
+  }
+  // Creates or truncates, opened read-write.
+  DosResult<uint16_t> create(std::string_view dosName);
+  // Counts short of n mean the end of the file (read) or a full disk (write).
+  DosResult<uint32_t> read(uint16_t handle, uint8_t* dst, uint32_t n);
+  DosResult<uint32_t> read(uint16_t handle, FarPtr dst, uint32_t n);
+  // Writing 0 bytes sets the end of the file at the current position.
+  DosResult<uint32_t> write(uint16_t handle, const uint8_t* src, uint32_t n);
+  DosResult<uint32_t> write(uint16_t handle, FarPtr src, uint32_t n);
+  // Returns the new position.
+  DosResult<uint32_t> seek(uint16_t handle, int32_t offset, SeekFrom from);
+  DosResult<uint32_t> seek(uint16_t handle, int32_t offset, uint8_t whence);
+  DosResult<uint32_t> size(uint16_t handle);
+  DosError close(uint16_t handle);
+  // Function 68h: the file's data reaches the disk.
+  DosError commit(uint16_t handle);
+  DosError remove(std::string_view dosName);
+  // Function 56h: fails with AccessDenied when the new name exists already.
+  DosError rename(std::string_view oldName, std::string_view newName);
+  // Number of handles in use, devices included.
+  int openHandles() const;
+
+ private:
+  // One entry of the handle table.
+  struct Handle {
+    bool used = false;    // the handle is open
+    bool device = false;  // one of the standard devices (no host file)
+    int fd = -1;          // host descriptor of a file
+    uint8_t access = 0;   // OpenMode of a file
+  };
+
+  void buildEnvironment();
+  void buildPsp();
+  Handle* fileHandle(uint16_t handle, DosError& error);
+  DosResult<uint16_t> install(int fd, uint8_t access);
+
+  Bus& bus_;
+  DosConfig cfg_;
+  std::string cwd_;                      // current directory, host form, absolute
+  std::array<Handle, kMaxHandles> handles_{};
+};
+
+}  // namespace lumi::pc

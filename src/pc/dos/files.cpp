@@ -1,0 +1,286 @@
+// MS-DOS file handles on host descriptors: see dos.h. Read-only files follow their
+// permission bits even for a host user who could write them anyway, since a DOS
+// program expects the read-only attribute to hold.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "pc/dos/dos.h"
+#include "pc/dos/paths.h"
+
+namespace lumi::pc {
+
+namespace {
+
+DosError fromErrno(int e, bool writing) {
+  switch (e) {
+    case ENOENT: return DosError::FileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP: return DosError::PathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+    case EEXIST:
+    case EXDEV:
+    case EBUSY: return DosError::AccessDenied;
+    case EMFILE:
+    case ENFILE: return DosError::TooManyOpenFiles;
+    case EBADF: return DosError::InvalidHandle;
+    case EINVAL: return DosError::InvalidFunction;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG: return DosError::DiskWriteError;
+    default: return writing ? DosError::DiskWriteError : DosError::DiskReadError;
+  }
+}
+
+bool readOnlyBits(const struct stat& st) { return (st.st_mode & 0222) == 0; }
+
+// Whether a DOS program may open this host object as a file.
+DosError checkOpenable(const struct stat& st, bool forWriting) {
+  if (!S_ISREG(st.st_mode)) return DosError::AccessDenied;  // directories, devices, pipes
+  if (forWriting && readOnlyBits(st)) return DosError::AccessDenied;
+  return DosError::None;
+}
+
+// Opens without blocking on a pipe or a device, then insists on a plain file.
+int openRegular(const std::string& path, int flags, DosError& error) {
+  const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
+  if (fd < 0) {
+    error = fromErrno(errno, (flags & O_ACCMODE) != O_RDONLY);
+    return -1;
+  }
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    error = DosError::AccessDenied;
+    return -1;
+  }
+  ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  error = DosError::None;
+  return fd;
+}
+
+// A block of PC memory that a transfer may touch: within the megabyte.
+bool inMemory(FarPtr p, uint32_t n) { return uint64_t{p.linear()} + n <= kMemorySize; }
+
+}  // namespace
+
+Dos::~Dos() {
+  for (Handle& h : handles_) {
+    if (h.used && !h.device) ::close(h.fd);
+  }
+}
+
+int Dos::openHandles() const {
+  int n = 0;
+  for (const Handle& h : handles_) n += h.used ? 1 : 0;
+  return n;
+}
+
+Dos::Handle* Dos::fileHandle(uint16_t handle, DosError& error) {
+  if (handle >= kMaxHandles || !handles_[handle].used) {
+    error = DosError::InvalidHandle;
+    return nullptr;
+  }
+  error = DosError::None;
+  return &handles_[handle];
+}
+
+DosResult<uint16_t> Dos::install(int fd, uint8_t access) {
+  // DOS hands out the lowest free entry.
+  for (uint16_t h = 0; h < kMaxHandles; ++h) {
+    if (!handles_[h].used) {
+      handles_[h] = Handle{true, false, fd, access};
+      return {h, DosError::None};
+    }
+  }
+  ::close(fd);
+  return {0, DosError::TooManyOpenFiles};
+}
+
+DosResult<uint16_t> Dos::open(std::string_view dosName, uint8_t mode) {
+  const uint8_t access = mode & 0x07;
+  if (access > 2) return {0, DosError::InvalidAccessCode};
+  if (openHandles() >= kMaxHandles) return {0, DosError::TooManyOpenFiles};
+  const NameLookup found = lookupDosName(dosName, cwd_);
+  if (found.error != DosError::None) return {0, found.error};
+  if (!found.exists) return {0, DosError::FileNotFound};
+  struct stat st {};
+  if (::stat(found.host.c_str(), &st) != 0) return {0, fromErrno(errno, false)};
+  if (DosError e = checkOpenable(st, access != 0); e != DosError::None) return {0, e};
+  const int flags = access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
+  DosError error = DosError::None;
+  const int fd = openRegular(found.host, flags, error);
+  if (fd < 0) return {0, error};
+  return install(fd, access);
+}
+
+DosResult<uint16_t> Dos::create(std::string_view dosName) {
+  if (openHandles() >= kMaxHandles) return {0, DosError::TooManyOpenFiles};
+  const NameLookup found = lookupDosName(dosName, cwd_);
+  if (found.error != DosError::None) return {0, found.error};
+  struct stat st {};
+  if (found.exists && ::stat(found.host.c_str(), &st) == 0) {
+    if (DosError e = checkOpenable(st, true); e != DosError::None) return {0, e};
+  }
+  DosError error = DosError::None;
+  const int fd = openRegular(found.host, O_RDWR | O_CREAT | O_TRUNC, error);
+  if (fd < 0) {
+    // The directory vanished since the name was looked up.
+    return {0, error == DosError::FileNotFound ? DosError::PathNotFound : error};
+  }
+  return install(fd, 2);
+}
+
+DosResult<uint32_t> Dos::read(uint16_t handle, uint8_t* dst, uint32_t n) {
+  DosError error;
+  Handle* h = fileHandle(handle, error);
+  if (!h) return {0, error};
+  if (h->device) return {0, DosError::None};  // no console input through DOS here
+  if (h->access == 1) return {0, DosError::AccessDenied};
+  uint32_t got = 0;
+  while (got < n) {
+    const ssize_t r = ::read(h->fd, dst + got, n - got);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      if (got > 0) break;
+      return {0, fromErrno(errno, false)};
+    }
+    if (r == 0) break;
+    got += static_cast<uint32_t>(r);
+  }
+  return {got, DosError::None};
+}
+
+DosResult<uint32_t> Dos::read(uint16_t handle, FarPtr dst, uint32_t n) {
+  DosError error;
+  if (!fileHandle(handle, error)) return {0, error};
+  if (!inMemory(dst, n)) return {0, DosError::AccessDenied};
+  const uint32_t at = dst.linear();
+  if (at + n <= kVideoStart) return read(handle, bus_.ram(at), n);
+  // Video memory and ROM go through the bus, as the cards must see the writes.
+  std::vector<uint8_t> buf(n);
+  const DosResult<uint32_t> r = read(handle, buf.data(), n);
+  if (r.ok()) bus_.writeBlock(at, buf.data(), r.value);
+  return r;
+}
+
+DosResult<uint32_t> Dos::write(uint16_t handle, const uint8_t* src, uint32_t n) {
+  DosError error;
+  Handle* h = fileHandle(handle, error);
+  if (!h) return {0, error};
+  if (h->device) {
+    if (cfg_.deviceOutput && n > 0) cfg_.deviceOutput(handle, src, n);
+    return {n, DosError::None};
+  }
+  if (h->access == 0) return {0, DosError::AccessDenied};
+  if (n == 0) {
+    const off_t pos = ::lseek(h->fd, 0, SEEK_CUR);
+    if (pos < 0 || ::ftruncate(h->fd, pos) != 0) return {0, fromErrno(errno, true)};
+    return {0, DosError::None};
+  }
+  uint32_t put = 0;
+  while (put < n) {
+    const ssize_t r = ::write(h->fd, src + put, n - put);
+    if (r < 0 && errno == EINTR) continue;
+    if (r < 0) {
+      // A full disk is a short count, as DOS reports it; the caller makes it error 101.
+      if (put > 0 || errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;
+      return {0, fromErrno(errno, true)};
+    }
+    if (r == 0) break;
+    put += static_cast<uint32_t>(r);
+  }
+  return {put, DosError::None};
+}
+
+DosResult<uint32_t> Dos::write(uint16_t handle, FarPtr src, uint32_t n) {
+  DosError error;
+  if (!fileHandle(handle, error)) return {0, error};
+  if (!inMemory(src, n)) return {0, DosError::AccessDenied};
+  const uint32_t at = src.linear();
+  if (at + n <= kVideoStart) return write(handle, bus_.ram(at), n);
+  std::vector<uint8_t> buf(n);
+  bus_.readBlock(at, buf.data(), n);
+  return write(handle, buf.data(), n);
+}
+
+DosResult<uint32_t> Dos::seek(uint16_t handle, int32_t offset, SeekFrom from) {
+  return seek(handle, offset, static_cast<uint8_t>(from));
+}
+
+DosResult<uint32_t> Dos::seek(uint16_t handle, int32_t offset, uint8_t whence) {
+  DosError error;
+  Handle* h = fileHandle(handle, error);
+  if (!h) return {0, error};
+  if (whence > 2) return {0, DosError::InvalidFunction};
+  if (h->device) return {0, DosError::None};
+  static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
+  const off_t pos = ::lseek(h->fd, offset, kWhence[whence]);
+  if (pos < 0) return {0, fromErrno(errno, false)};
+  return {static_cast<uint32_t>(pos), DosError::None};
+}
+
+DosResult<uint32_t> Dos::size(uint16_t handle) {
+  DosError error;
+  Handle* h = fileHandle(handle, error);
+  if (!h) return {0, error};
+  if (h->device) return {0, DosError::None};
+  struct stat st {};
+  if (::fstat(h->fd, &st) != 0) return {0, fromErrno(errno, false)};
+  return {static_cast<uint32_t>(st.st_size), DosError::None};
+}
+
+DosError Dos::close(uint16_t handle) {
+  DosError error;
+  Handle* h = fileHandle(handle, error);
+  if (!h) return error;
+  const Handle closing = *h;
+  *h = Handle{};
+  if (closing.device) return DosError::None;
+  // The descriptor is gone whatever close says; only a lost write is worth reporting.
+  if (::close(closing.fd) != 0 && errno != EINTR) return fromErrno(errno, true);
+  return DosError::None;
+}
+
+DosError Dos::commit(uint16_t handle) {
+  DosError error;
+  Handle* h = fileHandle(handle, error);
+  if (!h) return error;
+  if (h->device) return DosError::None;
+  if (::fsync(h->fd) != 0 && errno != EINVAL) return fromErrno(errno, true);
+  return DosError::None;
+}
+
+DosError Dos::remove(std::string_view dosName) {
+  const NameLookup found = lookupDosName(dosName, cwd_);
+  if (found.error != DosError::None) return found.error;
+  if (!found.exists) return DosError::FileNotFound;
+  struct stat st {};
+  if (::lstat(found.host.c_str(), &st) != 0) return fromErrno(errno, true);
+  if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && readOnlyBits(st))) {
+    return DosError::AccessDenied;
+  }
+  if (::unlink(found.host.c_str()) != 0) return fromErrno(errno, true);
+  return DosError::None;
+}
+
+DosError Dos::rename(std::string_view oldName, std::string_view newName) {
+  const NameLookup from = lookupDosName(oldName, cwd_);
+  if (from.error != DosError::None) return from.error;
+  if (!from.exists) return DosError::FileNotFound;
+  const NameLookup to = lookupDosName(newName, cwd_);
+  if (to.error != DosError::None) return to.error;
+  if (to.exists) return to.host == from.host ? DosError::None : DosError::AccessDenied;
+  if (::rename(from.host.c_str(), to.host.c_str()) != 0) return fromErrno(errno, true);
+  return DosError::None;
+}
+
+}  // namespace lumi::pc
