@@ -1,0 +1,251 @@
+// DOS file handles: what a program does through them is what ends up on disk.
+#include <dirent.h>
+#include <sys/stat.h>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "pc/dos/dos_fixture.h"
+
+namespace lumi::pc {
+namespace {
+
+class FilesTest : public DosTest {
+ protected:
+  std::string readAll(uint16_t h) {
+    std::string out;
+    uint8_t buf[7];  // small, so reads come back short at the end
+    for (;;) {
+      const DosResult<uint32_t> r = dos_->read(h, buf, sizeof buf);
+      EXPECT_TRUE(r.ok());
+      if (!r.ok() || r.value == 0) return out;
+      out.append(reinterpret_cast<char*>(buf), r.value);
+    }
+  }
+  DosResult<uint32_t> put(uint16_t h, const std::string& s) {
+    return dos_->write(h, reinterpret_cast<const uint8_t*>(s.data()), static_cast<uint32_t>(s.size()));
+  }
+
+  void SetUp() override {
+    DosTest::SetUp();
+    dos_.emplace(bus_, DosConfig{});  // after the scratch directory became current
+  }
+
+  std::optional<Dos> dos_;
+};
+
+TEST_F(FilesTest, CreateWriteSeekReadRoundTrip) {
+  const DosResult<uint16_t> h = dos_->create("Data.Bin");
+  ASSERT_TRUE(h.ok());
+  EXPECT_EQ(h.value, kFirstFileHandle);
+  EXPECT_EQ(put(h.value, "0123456789").value, 10u);
+  EXPECT_EQ(dos_->size(h.value).value, 10u);
+  EXPECT_EQ(dos_->seek(h.value, 2, SeekFrom::Start).value, 2u);
+  uint8_t buf[3];
+  EXPECT_EQ(dos_->read(h.value, buf, 3).value, 3u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 3), "234");
+  EXPECT_EQ(dos_->seek(h.value, -1, SeekFrom::Current).value, 4u);
+  EXPECT_EQ(put(h.value, "ab").value, 2u);
+  EXPECT_EQ(dos_->seek(h.value, -2, SeekFrom::End).value, 8u);
+  EXPECT_EQ(put(h.value, "XYZ").value, 3u);  // grows the file
+  EXPECT_EQ(dos_->seek(h.value, 0, uint8_t{1}).value, 11u);
+  EXPECT_EQ(dos_->commit(h.value), DosError::None);
+  EXPECT_EQ(readFile("Data.Bin"), "0123ab67XYZ");  // on disk before the close
+  EXPECT_EQ(dos_->close(h.value), DosError::None);
+
+  // Read back to the end: short counts, then 0 for ever.
+  const DosResult<uint16_t> r = dos_->open("DATA.BIN", OpenMode::Read);
+  ASSERT_TRUE(r.ok());
+  EXPECT_EQ(readAll(r.value), "0123ab67XYZ");
+  EXPECT_EQ(dos_->read(r.value, buf, 3).value, 0u);
+  EXPECT_EQ(dos_->close(r.value), DosError::None);
+
+  // Creating it again truncates it; the spelling on disk stays the first one.
+  const DosResult<uint16_t> again = dos_->create("DATA.BIN");
+  ASSERT_TRUE(again.ok());
+  EXPECT_EQ(dos_->close(again.value), DosError::None);
+  EXPECT_EQ(readFile("Data.Bin"), "");
+  EXPECT_FALSE(exists("DATA.BIN"));
+}
+
+TEST_F(FilesTest, WriteOfNothingSetsTheEndOfTheFile) {
+  const uint16_t h = dos_->create("T.DAT").value;
+  put(h, "0123456789");
+  dos_->seek(h, 4, SeekFrom::Start);
+  EXPECT_EQ(put(h, "").value, 0u);
+  EXPECT_EQ(readFile("T.DAT"), "0123");
+  dos_->seek(h, 6, SeekFrom::Start);  // beyond the end: the file grows with zeros
+  EXPECT_EQ(put(h, "").error, DosError::None);
+  EXPECT_EQ(readFile("T.DAT"), std::string("0123\0\0", 6));
+  dos_->close(h);
+}
+
+TEST_F(FilesTest, AccessModes) {
+  writeFile("f.txt", "hello");
+  const uint16_t ro = dos_->open("F.TXT", OpenMode::Read).value;
+  const uint16_t wo = dos_->open("F.TXT", OpenMode::Write).value;
+  const DosResult<uint16_t> rw = dos_->open("F.TXT", 0x40 | 2);  // sharing bits are ignored
+  ASSERT_TRUE(rw.ok());
+  uint8_t buf[5];
+  EXPECT_EQ(put(ro, "x").error, DosError::AccessDenied);
+  EXPECT_EQ(dos_->read(wo, buf, 5).error, DosError::AccessDenied);
+  EXPECT_EQ(put(wo, "J").value, 1u);
+  EXPECT_EQ(dos_->read(rw.value, buf, 5).value, 5u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 5), "Jello");
+  EXPECT_EQ(dos_->open("F.TXT", 3).error, DosError::InvalidAccessCode);
+  for (uint16_t h : {ro, wo, rw.value}) EXPECT_EQ(dos_->close(h), DosError::None);
+}
+
+TEST_F(FilesTest, ReadOnlyFilesRefuseWritingWhoeverRunsUs) {
+  writeFile("locked.cfg", "old");
+  ASSERT_EQ(::chmod(at("locked.cfg").c_str(), 0444), 0);
+  const DosResult<uint16_t> r = dos_->open("LOCKED.CFG", OpenMode::Read);
+  ASSERT_TRUE(r.ok());
+  dos_->close(r.value);
+  EXPECT_EQ(dos_->open("LOCKED.CFG", OpenMode::Write).error, DosError::AccessDenied);
+  EXPECT_EQ(dos_->open("LOCKED.CFG", OpenMode::ReadWrite).error, DosError::AccessDenied);
+  EXPECT_EQ(dos_->create("LOCKED.CFG").error, DosError::AccessDenied);
+  EXPECT_EQ(dos_->remove("LOCKED.CFG"), DosError::AccessDenied);
+  EXPECT_EQ(readFile("locked.cfg"), "old");
+  EXPECT_EQ(dos_->openHandles(), kFirstFileHandle);  // nothing left open by the failures
+}
+
+TEST_F(FilesTest, DirectoriesAndMissingPlaces) {
+  std::filesystem::create_directory(at("Sub"));
+  EXPECT_EQ(dos_->open("SUB", OpenMode::Read).error, DosError::AccessDenied);
+  EXPECT_EQ(dos_->create("SUB").error, DosError::AccessDenied);
+  EXPECT_EQ(dos_->remove("SUB"), DosError::AccessDenied);
+  EXPECT_EQ(dos_->create("NOSUCH\\NEW.CFG").error, DosError::PathNotFound);
+  EXPECT_EQ(dos_->open("NEW.CFG", OpenMode::Read).error, DosError::FileNotFound);
+  EXPECT_EQ(dos_->remove("NEW.CFG"), DosError::FileNotFound);
+  EXPECT_EQ(dos_->remove("NOSUCH\\NEW.CFG"), DosError::PathNotFound);
+  EXPECT_TRUE(std::filesystem::is_directory(at("Sub")));
+  // A pipe would block a reader for ever; DOS programs open only files.
+  ASSERT_EQ(::mkfifo(at("pipe").c_str(), 0666), 0);
+  EXPECT_EQ(dos_->open("PIPE", OpenMode::Read).error, DosError::AccessDenied);
+  EXPECT_EQ(dos_->create("PIPE").error, DosError::AccessDenied);
+}
+
+TEST_F(FilesTest, BadHandles) {
+  const uint16_t h = dos_->create("A").value;
+  ASSERT_EQ(dos_->close(h), DosError::None);
+  uint8_t buf[4] = {};
+  for (uint16_t bad : {h, uint16_t{7}, uint16_t{kMaxHandles}, uint16_t{0xFFFF}}) {
+    SCOPED_TRACE(bad);
+    EXPECT_EQ(dos_->read(bad, buf, 4).error, DosError::InvalidHandle);
+    EXPECT_EQ(dos_->read(bad, FarPtr{0x2000, 0}, 4).error, DosError::InvalidHandle);
+    EXPECT_EQ(dos_->write(bad, buf, 4).error, DosError::InvalidHandle);
+    EXPECT_EQ(dos_->seek(bad, 0, SeekFrom::Start).error, DosError::InvalidHandle);
+    EXPECT_EQ(dos_->size(bad).error, DosError::InvalidHandle);
+    EXPECT_EQ(dos_->commit(bad), DosError::InvalidHandle);
+    EXPECT_EQ(dos_->close(bad), DosError::InvalidHandle);
+  }
+  const uint16_t g = dos_->create("B").value;
+  EXPECT_EQ(dos_->seek(g, 0, uint8_t{3}).error, DosError::InvalidFunction);
+  EXPECT_EQ(dos_->seek(g, -1, SeekFrom::Start).error, DosError::InvalidFunction);
+  EXPECT_EQ(dos_->seek(g, 0, SeekFrom::Current).value, 0u);  // unchanged by the failure
+  dos_->close(g);
+}
+
+TEST_F(FilesTest, HandlesRunOutAndAreReused) {
+  writeFile("f", "x");
+  std::vector<uint16_t> handles;
+  for (uint16_t i = kFirstFileHandle; i < kMaxHandles; ++i) {
+    const DosResult<uint16_t> r = dos_->open("F", OpenMode::Read);
+    ASSERT_TRUE(r.ok());
+    EXPECT_EQ(r.value, i);
+    handles.push_back(r.value);
+  }
+  EXPECT_EQ(dos_->open("F", OpenMode::Read).error, DosError::TooManyOpenFiles);
+  EXPECT_EQ(dos_->create("G").error, DosError::TooManyOpenFiles);
+  EXPECT_FALSE(exists("G"));
+  EXPECT_EQ(dos_->close(handles[3]), DosError::None);
+  EXPECT_EQ(dos_->open("F", OpenMode::Read).value, handles[3]);  // the lowest free one
+}
+
+int hostDescriptors() {
+  int n = 0;
+  if (DIR* d = ::opendir("/proc/self/fd")) {
+    while (::readdir(d)) ++n;
+    ::closedir(d);
+  }
+  return n;
+}
+
+TEST_F(FilesTest, EndingDosClosesItsFiles) {
+  writeFile("f", "x");
+  const int before = hostDescriptors();
+  {
+    Dos dos(bus_, DosConfig{});
+    dos.open("F", OpenMode::Read);
+    dos.create("G");
+    EXPECT_EQ(hostDescriptors(), before + 2);
+  }
+  EXPECT_EQ(hostDescriptors(), before);
+}
+
+TEST_F(FilesTest, RenameNeverReplaces) {
+  writeFile("new.cfg", "new");
+  writeFile("old.cfg", "old");
+  EXPECT_EQ(dos_->rename("NEW.CFG", "OLD.CFG"), DosError::AccessDenied);
+  EXPECT_EQ(readFile("new.cfg"), "new");
+  EXPECT_EQ(readFile("old.cfg"), "old");
+  // Replacing a file after a good write: remove the old one, then rename.
+  EXPECT_EQ(dos_->remove("OLD.CFG"), DosError::None);
+  EXPECT_EQ(dos_->rename("NEW.CFG", "VUPIX.CFG"), DosError::None);
+  EXPECT_FALSE(exists("new.cfg"));
+  EXPECT_FALSE(exists("old.cfg"));
+  EXPECT_EQ(readFile("VUPIX.CFG"), "new");
+
+  std::filesystem::create_directory(at("dir"));
+  EXPECT_EQ(dos_->rename("VUPIX.CFG", "DIR\\MOVED.CFG"), DosError::None);  // same drive
+  EXPECT_EQ(readFile("dir/MOVED.CFG"), "new");
+  EXPECT_EQ(dos_->rename("GONE.CFG", "X.CFG"), DosError::FileNotFound);
+  EXPECT_EQ(dos_->rename("DIR\\MOVED.CFG", "NOSUCH\\X.CFG"), DosError::PathNotFound);
+  EXPECT_EQ(dos_->rename("DIR\\MOVED.CFG", "D:\\X.CFG"), DosError::PathNotFound);
+  EXPECT_EQ(readFile("dir/MOVED.CFG"), "new");
+}
+
+TEST_F(FilesTest, TransfersThroughPcMemory) {
+  std::string content(300, '\0');
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7);
+  writeFile("pic.gif", content);
+  const uint16_t h = dos_->open("PIC.GIF", OpenMode::Read).value;
+  const FarPtr buffer{0x2000, 0x0010};
+  bus_.write8(buffer + 300, 0xEE);
+  EXPECT_EQ(dos_->read(h, buffer, 1000).value, 300u);
+  for (uint32_t i = 0; i < 300; ++i) ASSERT_EQ(bus_.read8(buffer + i), uint8_t(i * 7)) << i;
+  EXPECT_EQ(bus_.read8(buffer + 300), 0xEE);  // nothing beyond the count
+  // A buffer that would run past the megabyte is refused, the file left where it was.
+  dos_->seek(h, 0, SeekFrom::Start);
+  EXPECT_EQ(dos_->read(h, FarPtr{0xFFFF, 0}, 0x20).error, DosError::AccessDenied);
+  EXPECT_EQ(dos_->seek(h, 0, SeekFrom::Current).value, 0u);
+  dos_->close(h);
+
+  const uint16_t w = dos_->create("COPY.GIF").value;
+  EXPECT_EQ(dos_->write(w, buffer, 300).value, 300u);
+  EXPECT_EQ(dos_->write(w, FarPtr{0xFFFF, 0x8}, 0x10).error, DosError::AccessDenied);
+  dos_->close(w);
+  EXPECT_EQ(readFile("COPY.GIF"), content);
+}
+
+TEST_F(FilesTest, StandardDevices) {
+  std::string seen;
+  DosConfig cfg;
+  cfg.deviceOutput = [&](uint16_t handle, const uint8_t* data, uint32_t n) {
+    seen += std::to_string(handle) + ":" + std::string(reinterpret_cast<const char*>(data), n);
+  };
+  Dos dos(bus_, cfg);
+  const uint8_t text[] = {'h', 'i'};
+  EXPECT_EQ(dos.write(1, text, 2).value, 2u);
+  EXPECT_EQ(dos.write(2, text, 1).value, 1u);
+  EXPECT_EQ(seen, "1:hi2:h");
+  uint8_t buf[4];
+  EXPECT_EQ(dos.read(0, buf, 4).value, 0u);
+  EXPECT_EQ(dos.close(4), DosError::None);
+  EXPECT_EQ(dos.write(4, text, 2).error, DosError::InvalidHandle);
+}
+
+}  // namespace
+}  // namespace lumi::pc
