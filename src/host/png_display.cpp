@@ -1,0 +1,161 @@
+// Snapshots of the screens as PNG and text files. Watching costs one integer comparison
+// per screen per tick; screens are rendered only when a snapshot is due.
+#include "host/png_display.h"
+
+#include <png.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <fstream>
+#include <stdexcept>
+#include <system_error>
+
+#include "host/cp437.h"
+
+namespace lumi::host {
+
+namespace fs = std::filesystem;
+
+void writePng(const fs::path& path, const Frame& frame) {
+  const bool empty = frame.width <= 0 || frame.height <= 0;
+  const uint32_t width = empty ? 1 : static_cast<uint32_t>(frame.width);
+  const uint32_t height = empty ? 1 : static_cast<uint32_t>(frame.height);
+  std::vector<uint8_t> rgb(static_cast<size_t>(width) * height * 3, 0);
+  const size_t have = empty ? 0 : std::min(frame.pixels.size(), static_cast<size_t>(width) * height);
+  for (size_t i = 0; i < have; ++i) {
+    rgb[i * 3] = static_cast<uint8_t>(frame.pixels[i] >> 16);
+    rgb[i * 3 + 1] = static_cast<uint8_t>(frame.pixels[i] >> 8);
+    rgb[i * 3 + 2] = static_cast<uint8_t>(frame.pixels[i]);
+  }
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  image.width = width;
+  image.height = height;
+  image.format = PNG_FORMAT_RGB;
+  // Written beside the target and renamed, so a watcher never sees half a picture.
+  fs::path partial = path;
+  partial += ".part";
+  if (png_image_write_to_file(&image, partial.c_str(), 0, rgb.data(), 0, nullptr) == 0) {
+    std::string why = image.message;
+    png_image_free(&image);
+    std::error_code ignored;
+    fs::remove(partial, ignored);
+    throw std::runtime_error("cannot write " + path.string() + ": " + why);
+  }
+  std::error_code ec;
+  fs::rename(partial, path, ec);
+  if (ec) throw std::runtime_error("cannot write " + path.string() + ": " + ec.message());
+}
+
+std::string screenText(const TextCells& cells) {
+  std::string out;
+  const int cols = std::max(cells.cols, 0);
+  const int rows = std::max(cells.rows, 0);
+  out.reserve(static_cast<size_t>(rows) * (cols + 1));
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols; ++c) {
+      const size_t i = static_cast<size_t>(r) * cols + c;
+      const uint8_t code = i < cells.chars.size() ? cells.chars[i] : 0;
+      appendUtf8(out, code == 0 ? char32_t{' '} : kCp437[code]);
+    }
+    out += '\n';
+  }
+  return out;
+}
+
+namespace {
+
+void writeText(const fs::path& path, const std::string& text) {
+  std::ofstream f(path, std::ios::binary | std::ios::trunc);
+  f << text;
+  f.close();
+  if (!f) throw std::runtime_error("cannot write " + path.string());
+}
+
+// Screen names come from the machine; keep them to plain file-name characters.
+std::string fileSafe(const std::string& name) {
+  std::string out;
+  for (char c : name) {
+    bool plain = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
+                 c == '-' || c == '_';
+    out += plain ? c : '_';
+  }
+  return out;
+}
+
+bool samePicture(const Frame& a, const Frame& b) {
+  if (a.width != b.width || a.height != b.height || a.pixels != b.pixels) return false;
+  if (a.text.has_value() != b.text.has_value()) return false;
+  return !a.text || screenText(*a.text) == screenText(*b.text);
+}
+
+}  // namespace
+
+PngDisplay::PngDisplay(const fs::path& dir) : dir_(dir) {
+  std::error_code ec;
+  fs::create_directories(dir_, ec);
+  if (!fs::is_directory(dir_)) {
+    throw std::runtime_error("cannot create the snapshot directory " + dir_.string() + ": " +
+                             (ec ? ec.message() : std::string("a file of that name is in the way")));
+  }
+}
+
+bool PngDisplay::observe(uint64_t machineNs, const FrameSource& screens) {
+  const int count = std::max(screens.screenCount(), 0);
+  if (states_.size() != static_cast<size_t>(count)) states_.resize(static_cast<size_t>(count));
+  bool due = false;
+  for (int s = 0; s < count; ++s) {
+    ScreenState& st = states_[static_cast<size_t>(s)];
+    const uint64_t gen = screens.screenGeneration(s);
+    if (!st.known || gen != st.seen) {
+      st.known = true;
+      st.seen = gen;
+      st.changedAt = machineNs;
+    }
+    const bool pending = !st.shot || st.shotGen != st.seen;
+    if (pending && machineNs >= st.changedAt && machineNs - st.changedAt >= kSettleNs) due = true;
+  }
+  return due;
+}
+
+void PngDisplay::tick(uint64_t machineNs, const FrameSource& screens) {
+  if (observe(machineNs, screens)) snapshot(screens);
+}
+
+void PngDisplay::finish(uint64_t machineNs, const FrameSource& screens) {
+  observe(machineNs, screens);
+  bool pending = taken_ == 0;
+  for (const ScreenState& st : states_) pending = pending || !st.shot || st.shotGen != st.seen;
+  if (pending) snapshot(screens);
+}
+
+void PngDisplay::snapshot(const FrameSource& screens) {
+  const size_t count = states_.size();
+  std::vector<Frame> frames(count);
+  for (size_t s = 0; s < count; ++s) screens.renderScreen(static_cast<int>(s), frames[s]);
+  for (ScreenState& st : states_) {
+    st.shot = true;
+    st.shotGen = st.seen;
+  }
+  if (count == 0) return;
+
+  bool same = taken_ > 0 && lastFrames_.size() == count;
+  for (size_t s = 0; same && s < count; ++s) same = samePicture(frames[s], lastFrames_[s]);
+  if (same) return;  // a redraw of what the previous snapshot already shows
+
+  char number[16];
+  std::snprintf(number, sizeof number, "%04d", taken_ + 1);
+  for (size_t s = 0; s < count; ++s) {
+    std::string base = number;
+    if (count > 1) {
+      std::string name = fileSafe(screens.screenName(static_cast<int>(s)));
+      base += "-" + (name.empty() ? "screen" + std::to_string(s + 1) : name);
+    }
+    writePng(dir_ / (base + ".png"), frames[s]);
+    if (frames[s].text) writeText(dir_ / (base + ".txt"), screenText(*frames[s].text));
+  }
+  ++taken_;
+  lastFrames_ = std::move(frames);
+}
+
+}  // namespace lumi::host
