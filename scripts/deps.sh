@@ -6,6 +6,7 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev zlib1g-dev
   console-setup-linux
+  giflib-tools libgif-dev netpbm libstb-dev
 )
 missing=()
 for p in "${packages[@]}"; do
