@@ -2,10 +2,10 @@
 // The file functions are in files.cpp.
 #include "pc/dos/dos.h"
 
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <climits>
-#include <sys/stat.h>
 
 #include "pc/dos/paths.h"
 

@@ -27,7 +27,7 @@ enum class SeekFrom : uint8_t { Start = 0, Current = 1, End = 2 };
 
 // How MS-DOS is set up for a run.
 struct DosConfig {
-  uint8_t major = 5;                     // version reported
+  uint8_t major = 5;  // version reported
   uint8_t minor = 0;
   uint16_t country = 1;                  // country code of function 38h
   std::vector<std::string> environment;  // "NAME=value" strings, host order
@@ -63,10 +63,10 @@ struct DosTime {
   uint8_t hundredths;  // 0..99
 };
 
-inline constexpr uint16_t kFirstFileHandle = 5;   // 0..4 are the standard devices
-inline constexpr uint16_t kMaxHandles = 20;       // per program, devices included
+inline constexpr uint16_t kFirstFileHandle = 5;      // 0..4 are the standard devices
+inline constexpr uint16_t kMaxHandles = 20;          // per program, devices included
 inline constexpr uint32_t kMaxEnvironment = 0x8000;  // bytes of the environment block
-inline constexpr uint8_t kDriveC = 2;             // drive numbers count from A: = 0
+inline constexpr uint8_t kDriveC = 2;                // drive numbers count from A: = 0
 
 class Dos {
  public:
@@ -145,7 +145,7 @@ class Dos {
 
   Bus& bus_;
   DosConfig cfg_;
-  std::string cwd_;                      // current directory, host form, absolute
+  std::string cwd_;  // current directory, host form, absolute
   std::array<Handle, kMaxHandles> handles_{};
 };
 

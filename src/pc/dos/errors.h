@@ -8,14 +8,14 @@ namespace lumi::pc {
 // DOS error numbers (and the run time's numbers for the disk errors).
 enum class DosError : uint16_t {
   None = 0,
-  InvalidFunction = 1,    // bad seek origin, seek before the start of a file
+  InvalidFunction = 1,  // bad seek origin, seek before the start of a file
   FileNotFound = 2,
-  PathNotFound = 3,       // also a drive other than C:
+  PathNotFound = 3,  // also a drive other than C:
   TooManyOpenFiles = 4,
-  AccessDenied = 5,       // read-only file, directory, device, buffer outside memory
+  AccessDenied = 5,  // read-only file, directory, device, buffer outside memory
   InvalidHandle = 6,
   InvalidAccessCode = 12,
-  InvalidDrive = 15,      // selecting a drive other than C:
+  InvalidDrive = 15,  // selecting a drive other than C:
   DiskReadError = 100,
   DiskWriteError = 101,
   FileNotOpen = 103,
@@ -24,11 +24,14 @@ enum class DosError : uint16_t {
 // The number a program sees for an error.
 constexpr uint16_t code(DosError e) { return static_cast<uint16_t>(e); }
 
+// The DOS error for a failed host call; `writing` tells the disk errors apart.
+DosError dosErrorOf(int hostErrno, bool writing);
+
 // The outcome of a DOS call: a value, valid when error is None.
 template <typename T>
 struct DosResult {
-  T value{};                         // what the call returns
-  DosError error = DosError::None;   // None on success
+  T value{};                        // what the call returns
+  DosError error = DosError::None;  // None on success
   bool ok() const { return error == DosError::None; }
 };
 

@@ -15,31 +15,6 @@ namespace lumi::pc {
 
 namespace {
 
-DosError fromErrno(int e, bool writing) {
-  switch (e) {
-    case ENOENT: return DosError::FileNotFound;
-    case ENOTDIR:
-    case ENAMETOOLONG:
-    case ELOOP: return DosError::PathNotFound;
-    case EACCES:
-    case EPERM:
-    case EROFS:
-    case EISDIR:
-    case ETXTBSY:
-    case EEXIST:
-    case EXDEV:
-    case EBUSY: return DosError::AccessDenied;
-    case EMFILE:
-    case ENFILE: return DosError::TooManyOpenFiles;
-    case EBADF: return DosError::InvalidHandle;
-    case EINVAL: return DosError::InvalidFunction;
-    case ENOSPC:
-    case EDQUOT:
-    case EFBIG: return DosError::DiskWriteError;
-    default: return writing ? DosError::DiskWriteError : DosError::DiskReadError;
-  }
-}
-
 bool readOnlyBits(const struct stat& st) { return (st.st_mode & 0222) == 0; }
 
 // Whether a DOS program may open this host object as a file.
@@ -53,7 +28,7 @@ DosError checkOpenable(const struct stat& st, bool forWriting) {
 int openRegular(const std::string& path, int flags, DosError& error) {
   const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (fd < 0) {
-    error = fromErrno(errno, (flags & O_ACCMODE) != O_RDONLY);
+    error = dosErrorOf(errno, (flags & O_ACCMODE) != O_RDONLY);
     return -1;
   }
   struct stat st {};
@@ -71,6 +46,39 @@ int openRegular(const std::string& path, int flags, DosError& error) {
 bool inMemory(FarPtr p, uint32_t n) { return uint64_t{p.linear()} + n <= kMemorySize; }
 
 }  // namespace
+
+DosError dosErrorOf(int hostErrno, bool writing) {
+  switch (hostErrno) {
+    case ENOENT:
+      return DosError::FileNotFound;
+    case ENOTDIR:
+    case ENAMETOOLONG:
+    case ELOOP:
+      return DosError::PathNotFound;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+    case EISDIR:
+    case ETXTBSY:
+    case EEXIST:
+    case EXDEV:
+    case EBUSY:
+      return DosError::AccessDenied;
+    case EMFILE:
+    case ENFILE:
+      return DosError::TooManyOpenFiles;
+    case EBADF:
+      return DosError::InvalidHandle;
+    case EINVAL:
+      return DosError::InvalidFunction;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return DosError::DiskWriteError;
+    default:
+      return writing ? DosError::DiskWriteError : DosError::DiskReadError;
+  }
+}
 
 Dos::~Dos() {
   for (Handle& h : handles_) {
@@ -113,7 +121,7 @@ DosResult<uint16_t> Dos::open(std::string_view dosName, uint8_t mode) {
   if (found.error != DosError::None) return {0, found.error};
   if (!found.exists) return {0, DosError::FileNotFound};
   struct stat st {};
-  if (::stat(found.host.c_str(), &st) != 0) return {0, fromErrno(errno, false)};
+  if (::stat(found.host.c_str(), &st) != 0) return {0, dosErrorOf(errno, false)};
   if (DosError e = checkOpenable(st, access != 0); e != DosError::None) return {0, e};
   const int flags = access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
   DosError error = DosError::None;
@@ -151,7 +159,7 @@ DosResult<uint32_t> Dos::read(uint16_t handle, uint8_t* dst, uint32_t n) {
     if (r < 0 && errno == EINTR) continue;
     if (r < 0) {
       if (got > 0) break;
-      return {0, fromErrno(errno, false)};
+      return {0, dosErrorOf(errno, false)};
     }
     if (r == 0) break;
     got += static_cast<uint32_t>(r);
@@ -183,7 +191,7 @@ DosResult<uint32_t> Dos::write(uint16_t handle, const uint8_t* src, uint32_t n) 
   if (h->access == 0) return {0, DosError::AccessDenied};
   if (n == 0) {
     const off_t pos = ::lseek(h->fd, 0, SEEK_CUR);
-    if (pos < 0 || ::ftruncate(h->fd, pos) != 0) return {0, fromErrno(errno, true)};
+    if (pos < 0 || ::ftruncate(h->fd, pos) != 0) return {0, dosErrorOf(errno, true)};
     return {0, DosError::None};
   }
   uint32_t put = 0;
@@ -193,7 +201,7 @@ DosResult<uint32_t> Dos::write(uint16_t handle, const uint8_t* src, uint32_t n) 
     if (r < 0) {
       // A full disk is a short count, as DOS reports it; the caller makes it error 101.
       if (put > 0 || errno == ENOSPC || errno == EDQUOT || errno == EFBIG) break;
-      return {0, fromErrno(errno, true)};
+      return {0, dosErrorOf(errno, true)};
     }
     if (r == 0) break;
     put += static_cast<uint32_t>(r);
@@ -224,7 +232,7 @@ DosResult<uint32_t> Dos::seek(uint16_t handle, int32_t offset, uint8_t whence) {
   if (h->device) return {0, DosError::None};
   static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
   const off_t pos = ::lseek(h->fd, offset, kWhence[whence]);
-  if (pos < 0) return {0, fromErrno(errno, false)};
+  if (pos < 0) return {0, dosErrorOf(errno, false)};
   return {static_cast<uint32_t>(pos), DosError::None};
 }
 
@@ -234,7 +242,7 @@ DosResult<uint32_t> Dos::size(uint16_t handle) {
   if (!h) return {0, error};
   if (h->device) return {0, DosError::None};
   struct stat st {};
-  if (::fstat(h->fd, &st) != 0) return {0, fromErrno(errno, false)};
+  if (::fstat(h->fd, &st) != 0) return {0, dosErrorOf(errno, false)};
   return {static_cast<uint32_t>(st.st_size), DosError::None};
 }
 
@@ -246,7 +254,7 @@ DosError Dos::close(uint16_t handle) {
   *h = Handle{};
   if (closing.device) return DosError::None;
   // The descriptor is gone whatever close says; only a lost write is worth reporting.
-  if (::close(closing.fd) != 0 && errno != EINTR) return fromErrno(errno, true);
+  if (::close(closing.fd) != 0 && errno != EINTR) return dosErrorOf(errno, true);
   return DosError::None;
 }
 
@@ -255,7 +263,7 @@ DosError Dos::commit(uint16_t handle) {
   Handle* h = fileHandle(handle, error);
   if (!h) return error;
   if (h->device) return DosError::None;
-  if (::fsync(h->fd) != 0 && errno != EINVAL) return fromErrno(errno, true);
+  if (::fsync(h->fd) != 0 && errno != EINVAL) return dosErrorOf(errno, true);
   return DosError::None;
 }
 
@@ -264,11 +272,11 @@ DosError Dos::remove(std::string_view dosName) {
   if (found.error != DosError::None) return found.error;
   if (!found.exists) return DosError::FileNotFound;
   struct stat st {};
-  if (::lstat(found.host.c_str(), &st) != 0) return fromErrno(errno, true);
+  if (::lstat(found.host.c_str(), &st) != 0) return dosErrorOf(errno, true);
   if (S_ISDIR(st.st_mode) || (S_ISREG(st.st_mode) && readOnlyBits(st))) {
     return DosError::AccessDenied;
   }
-  if (::unlink(found.host.c_str()) != 0) return fromErrno(errno, true);
+  if (::unlink(found.host.c_str()) != 0) return dosErrorOf(errno, true);
   return DosError::None;
 }
 
@@ -279,7 +287,7 @@ DosError Dos::rename(std::string_view oldName, std::string_view newName) {
   const NameLookup to = lookupDosName(newName, cwd_);
   if (to.error != DosError::None) return to.error;
   if (to.exists) return to.host == from.host ? DosError::None : DosError::AccessDenied;
-  if (::rename(from.host.c_str(), to.host.c_str()) != 0) return fromErrno(errno, true);
+  if (::rename(from.host.c_str(), to.host.c_str()) != 0) return dosErrorOf(errno, true);
   return DosError::None;
 }
 

@@ -29,7 +29,8 @@ TEST(Country, RecordsOfKnownCountries) {
     EXPECT_EQ((*r)[country::kDateSep], static_cast<uint8_t>(c.dateSep));
     EXPECT_EQ((*r)[country::kTimeSep], static_cast<uint8_t>(c.timeSep));
     EXPECT_EQ((*r)[country::kTimeFormat], c.timeFormat);
-    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r->data() + country::kCurrency)), c.currency);
+    EXPECT_EQ(std::string(reinterpret_cast<const char*>(r->data() + country::kCurrency)),
+              c.currency);
   }
   const auto us = countryRecord(1);
   EXPECT_EQ((*us)[country::kThousands], ',');
@@ -52,8 +53,8 @@ TEST(Country, EveryRecordIsWellFormed) {
     EXPECT_EQ((*r)[country::kDateFormat + 1], 0);
     EXPECT_NE((*r)[country::kCurrency], 0);
     EXPECT_EQ((*r)[country::kCurrency + 4], 0);
-    for (size_t sep : {country::kThousands, country::kDecimal, country::kDateSep,
-                       country::kTimeSep, country::kListSep}) {
+    for (size_t sep : {country::kThousands, country::kDecimal, country::kDateSep, country::kTimeSep,
+                       country::kListSep}) {
       EXPECT_NE((*r)[sep], 0);
       EXPECT_EQ((*r)[sep + 1], 0);
     }
@@ -66,9 +67,9 @@ class DosInfoTest : public DosTest {};
 
 TEST_F(DosInfoTest, CountryCallFollowsVersionAndCode) {
   const struct {
-    uint8_t major;    // DOS version
-    uint16_t code;    // country
-    bool answers;     // function 38h gives a record
+    uint8_t major;  // DOS version
+    uint16_t code;  // country
+    bool answers;   // function 38h gives a record
   } cases[] = {{5, 1, true}, {3, 49, true}, {2, 1, false}, {2, 49, false}, {5, 999, false}};
   for (const auto& c : cases) {
     DosConfig cfg;

@@ -49,7 +49,7 @@ class DosTest : public ::testing::Test {
 
   Clock clock_{ClockKind::Virtual, DateTime{}};
   Bus bus_{clock_};
-  std::string root_;    // the scratch directory, current during the test
+  std::string root_;  // the scratch directory, current during the test
 
  private:
   std::string oldCwd_;  // restored afterwards

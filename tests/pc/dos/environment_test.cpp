@@ -67,8 +67,9 @@ TEST_F(EnvironmentTest, ProgramPathKeepsAnExtension) {
     uint32_t end = 0;
     walk(dos, &end);
     EXPECT_EQ(bus_.read16(FarPtr{dos.envSegment(), 0} + end), 1);
-    EXPECT_EQ(bytes(dos.envSegment(), end + 2 + 40).substr(end + 2, std::string(c.expected).size() + 1),
-              std::string(c.expected) + std::string(1, '\0'));
+    EXPECT_EQ(
+        bytes(dos.envSegment(), end + 2 + 40).substr(end + 2, std::string(c.expected).size() + 1),
+        std::string(c.expected) + std::string(1, '\0'));
   }
 }
 
@@ -89,7 +90,8 @@ TEST_F(EnvironmentTest, Dos2HasNothingAfterTheEmptyString) {
 
 TEST_F(EnvironmentTest, LargeEnvironmentIsCutToFitWithThePathKept) {
   DosConfig cfg;
-  for (int i = 0; i < 40; ++i) cfg.environment.push_back("BIG" + std::to_string(i) + "=" + std::string(1000, 'x'));
+  for (int i = 0; i < 40; ++i)
+    cfg.environment.push_back("BIG" + std::to_string(i) + "=" + std::string(1000, 'x'));
   cfg.environment.push_back("TALMO=C:\\SHARE");
   cfg.programHostPath = "/usr/bin/vpslides";
   Dos dos(bus_, cfg);
@@ -102,7 +104,8 @@ TEST_F(EnvironmentTest, LargeEnvironmentIsCutToFitWithThePathKept) {
   const std::string path = "C:\\USR\\BIN\\VPSLIDES.EXE";
   EXPECT_EQ(bus_.read16(FarPtr{dos.envSegment(), 0} + end), 1);
   EXPECT_LE(end + 2 + path.size() + 1, kMaxEnvironment);
-  EXPECT_EQ(bytes(dos.envSegment(), end + 2 + static_cast<uint32_t>(path.size())).substr(end + 2), path);
+  EXPECT_EQ(bytes(dos.envSegment(), end + 2 + static_cast<uint32_t>(path.size())).substr(end + 2),
+            path);
 }
 
 TEST_F(EnvironmentTest, PrefixHoldsCommandTail) {

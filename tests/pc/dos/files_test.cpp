@@ -1,7 +1,10 @@
 // DOS file handles: what a program does through them is what ends up on disk.
 #include <dirent.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <cerrno>
+#include <csignal>
 #include <optional>
 #include <string>
 #include <vector>
@@ -24,7 +27,8 @@ class FilesTest : public DosTest {
     }
   }
   DosResult<uint32_t> put(uint16_t h, const std::string& s) {
-    return dos_->write(h, reinterpret_cast<const uint8_t*>(s.data()), static_cast<uint32_t>(s.size()));
+    return dos_->write(h, reinterpret_cast<const uint8_t*>(s.data()),
+                       static_cast<uint32_t>(s.size()));
   }
 
   void SetUp() override {
@@ -245,6 +249,44 @@ TEST_F(FilesTest, StandardDevices) {
   EXPECT_EQ(dos.read(0, buf, 4).value, 0u);
   EXPECT_EQ(dos.close(4), DosError::None);
   EXPECT_EQ(dos.write(4, text, 2).error, DosError::InvalidHandle);
+}
+
+TEST_F(FilesTest, FullDiskGivesAShortCount) {
+  // A file-size limit stands in for a full disk: the host refuses the bytes beyond it.
+  rlimit old{};
+  ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &old), 0);
+  const auto oldSignal = std::signal(SIGXFSZ, SIG_IGN);
+  const rlimit small{40, old.rlim_max};
+  ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
+  const uint16_t h = dos_->create("BIG.CFG").value;
+  const DosResult<uint32_t> first = put(h, std::string(100, 'x'));
+  const DosResult<uint32_t> second = put(h, "more");
+  ::setrlimit(RLIMIT_FSIZE, &old);
+  std::signal(SIGXFSZ, oldSignal);
+  EXPECT_EQ(first.error, DosError::None);
+  EXPECT_EQ(first.value, 40u);
+  EXPECT_EQ(second.error, DosError::None);
+  EXPECT_EQ(second.value, 0u);
+  EXPECT_EQ(dos_->close(h), DosError::None);
+  EXPECT_EQ(readFile("BIG.CFG"), std::string(40, 'x'));
+}
+
+TEST(HostErrors, MapToDosNumbers) {
+  const struct {
+    int host;      // errno
+    bool writing;  // during a write
+    DosError dos;  // what the program sees
+  } cases[] = {
+      {ENOENT, false, DosError::FileNotFound},     {ENOTDIR, false, DosError::PathNotFound},
+      {EACCES, false, DosError::AccessDenied},     {EROFS, true, DosError::AccessDenied},
+      {EPERM, true, DosError::AccessDenied},       {EISDIR, false, DosError::AccessDenied},
+      {EMFILE, false, DosError::TooManyOpenFiles}, {ENOSPC, true, DosError::DiskWriteError},
+      {EIO, false, DosError::DiskReadError},       {EIO, true, DosError::DiskWriteError},
+      {EBADF, false, DosError::InvalidHandle},
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(dosErrorOf(c.host, c.writing), c.dos) << c.host << " " << c.writing;
+  }
 }
 
 }  // namespace

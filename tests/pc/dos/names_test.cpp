@@ -22,10 +22,10 @@ class NamesTest : public DosTest {
 };
 
 struct NameCase {
-  const char* cwd;                 // current directory, relative to the scratch directory
-  std::string name;                // DOS name; "@" stands for the scratch directory's
-  std::optional<std::string> host; // host file it names, relative; nullopt: none
-  DosError openError;              // what opening it for reading gives
+  const char* cwd;                  // current directory, relative to the scratch directory
+  std::string name;                 // DOS name; "@" stands for the scratch directory's
+  std::optional<std::string> host;  // host file it names, relative; nullopt: none
+  DosError openError;               // what opening it for reading gives
 };
 
 TEST_F(NamesTest, NamesMapToHostFiles) {
@@ -43,8 +43,7 @@ TEST_F(NamesTest, NamesMapToHostFiles) {
       {"Pictures/sub", "..\\..\\README.TXT", "readme.TXT", DosError::None},
       {"Pictures/sub", "DEEP.TXT", "Pictures/sub/deep.txt", DosError::None},
       {"Pictures", "C:SUB\\DEEP.TXT", "Pictures/sub/deep.txt", DosError::None},
-      {"Pictures", "\\" + rootNoDrive.substr(1) + "\\README.TXT", "readme.TXT",
-       DosError::None},
+      {"Pictures", "\\" + rootNoDrive.substr(1) + "\\README.TXT", "readme.TXT", DosError::None},
       // Names that differ only in case: an exact match, else the first in sorted order.
       {"", "twin.txt", "twin.txt", DosError::None},
       {"", "TWIN.TXT", "Twin.txt", DosError::None},
@@ -104,8 +103,7 @@ TEST_F(NamesTest, CurrentDirectoryIsTheHostWorkingDirectoryInDosForm) {
   Dos dos(bus_, DosConfig{});
   EXPECT_EQ(dos.currentDrive(), kDriveC);
   EXPECT_EQ("C:\\" + dos.currentDirectory(), dosRoot());
-  EXPECT_EQ(dos.currentDirectory().find_first_of("abcdefghijklmnopqrstuvwxyz/"),
-            std::string::npos);
+  EXPECT_EQ(dos.currentDirectory().find_first_of("abcdefghijklmnopqrstuvwxyz/"), std::string::npos);
   EXPECT_EQ(dos.currentDirectory().front(), 'T');  // no drive, no leading backslash
 
   EXPECT_EQ(dos.setCurrentDirectory("pictures\\SUB"), DosError::None);
