@@ -165,5 +165,31 @@ TEST_F(FontDir, PicksGlyphsByCodePointAcrossFonts) {
   EXPECT_THROW(consoleFont(8), FontError);
 }
 
+std::string psf2Header(uint32_t headerSize, uint32_t count, uint32_t charSize, uint32_t height,
+                       uint32_t width) {
+  std::string s = "\x72\xb5\x4a\x86";
+  for (uint32_t v : {0u, headerSize, 1u, count, charSize, height, width}) s += le32(v);
+  return s + std::string(64, '\x11');
+}
+
+TEST_F(FontDir, MalformedFontsAreSkipped) {
+  writeBytes(dir_ / "A-VGA16.psf", psf2Header(32, 0xFFFFFFFFu, 16, 16, 8), false);
+  writeBytes(dir_ / "B-VGA16.psf", psf2Header(0xFFFFFFF0u, 1, 16, 16, 8), false);
+  writeBytes(dir_ / "C-VGA16.psf", psf2Header(32, 2, 32, 16, 16), false);  // two bytes wide
+  writeBytes(dir_ / "D-VGA16.psf", psf2Header(32, 5, 16, 16, 8), false);   // glyphs cut short
+  writeBytes(dir_ / "E-VGA16.psf.gz", psf1({{0x41, 0x41}}).substr(0, 1000), true);
+  writeBytes(dir_ / "F-VGA16.psf", "", false);
+  writeBytes(dir_ / "G-VGA16.psf.gz", "\x1f\x8b not really gzip", false);
+  EXPECT_THROW(consoleFont(16), FontError);
+
+  // A table cut off in the middle still names the glyphs before the cut.
+  std::string cut = psf1({{0x41, 0x41}, {0x42, 0x42}});
+  cut.resize(4 + 256 * 16 + 0x41 * 2 + 3);
+  writeBytes(dir_ / "H-VGA16.psf", cut, false);
+  auto font = consoleFont(16);
+  EXPECT_EQ(glyph(*font, 'A')[0], 0x41);
+  EXPECT_EQ(glyph(*font, 'B')[1], 0x7E);  // its entry was lost: a box
+}
+
 }  // namespace
 }  // namespace lumi::pc
