@@ -27,8 +27,8 @@ enum class SeekFrom : uint8_t { Start = 0, Current = 1, End = 2 };
 
 // How MS-DOS is set up for a run.
 struct DosConfig {
-  uint8_t major = 5;  // version reported
-  uint8_t minor = 0;
+  uint8_t major = 5;                     // version reported, major part
+  uint8_t minor = 0;                     // version reported, minor part
   uint16_t country = 1;                  // country code of function 38h
   std::vector<std::string> environment;  // "NAME=value" strings, host order
   std::string programHostPath;           // absolute host path of the running program
@@ -94,7 +94,8 @@ class Dos {
   uint8_t currentDrive() const { return kDriveC; }
   DosError setCurrentDrive(uint8_t drive);
   std::string currentDirectory() const;
-  // Function 3Bh. "C:" alone (or an empty name) leaves the directory as it is.
+  // Function 3Bh. "C:" alone leaves the directory as it is; anything that is not an
+  // existing directory (an empty name too) gives PathNotFound.
   DosError setCurrentDirectory(std::string_view dosName);
 
   // Names. hostPath gives the host file a DOS name stands for (the last component may
@@ -110,7 +111,8 @@ class Dos {
   }
   // Creates or truncates, opened read-write.
   DosResult<uint16_t> create(std::string_view dosName);
-  // Counts short of n mean the end of the file (read) or a full disk (write).
+  // Counts short of n mean the end of the file (read) or a full disk (write). The
+  // FarPtr forms move bytes in PC memory and refuse a range beyond its megabyte.
   DosResult<uint32_t> read(uint16_t handle, uint8_t* dst, uint32_t n);
   DosResult<uint32_t> read(uint16_t handle, FarPtr dst, uint32_t n);
   // Writing 0 bytes sets the end of the file at the current position.
