@@ -23,6 +23,7 @@ DosConfig dosConfigFor(const MachineConfig& config) {
   dos.programHostPath = config.programHostPath;
   dos.envSegment = kEnvSegment;
   dos.pspSegment = kPspSegment;
+  for (const std::string& word : config.args) dos.commandTail += " " + word;
   return dos;
 }
 
@@ -62,7 +63,11 @@ Machine::Machine(const MachineConfig& config, host::Display& display, std::ostre
   hooks.pump = [this] { pumpKeys(); };
   hooks.idle = [this] { idle(); };
   keyboard_ = std::make_unique<KeyboardBios>(bus_, hooks);
-  dos_ = std::make_unique<Dos>(bus_, dosConfigFor(config));
+  DosConfig dosConfig = dosConfigFor(config);
+  dosConfig.deviceOutput = [this](uint16_t, const uint8_t* data, uint32_t n) {
+    out_.write(reinterpret_cast<const char*>(data), n);
+  };
+  dos_ = std::make_unique<Dos>(bus_, dosConfig);
   console_ = std::make_unique<Console>(bus_, *video_, speaker_);
   speaker_.setOutput([this](uint64_t ns, uint32_t hz) { display_.speaker(ns, hz); });
 
