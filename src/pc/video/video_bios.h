@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "pc/bus.h"
@@ -44,6 +45,19 @@ struct CursorInfo {
   uint8_t end = 0;    // CL
 };
 
+// What a mode set leaves in the BIOS data area.
+struct BiosModeState {
+  uint8_t columns = 80;          // text columns
+  uint16_t pageSize = 0x1000;    // bytes per display page
+  uint16_t cursorShape = 0x0607; // start << 8 | end, as given to AH=01
+  uint16_t crtcPort = 0x3D4;     // CRTC index port
+  uint8_t modeControl = 0x29;    // last value for 0x3x8
+  uint8_t palette = 0x30;        // last value for 0x3D9
+  uint8_t rows = 25;             // text rows (EGA and later record rows - 1)
+  uint8_t charHeight = 8;        // scan lines per character (EGA and later)
+  bool egaFamily = false;        // the EGA-style fields at 0x84.. are kept
+};
+
 class VideoBios {
  public:
   // cards: in the machine's order; the first one shows the text screen at power-on.
@@ -78,6 +92,20 @@ class VideoBios {
   Bus& bus_;
   std::vector<Adapter*> cards_;  // not owned
   bool ps2_;                     // PS/2 BIOS functions present
+
+  void readEgaSwitches(Adapter& card);
+  std::optional<BiosModeState> programMode(Adapter& card, uint8_t mode, bool clear);
+  std::optional<BiosModeState> programCrtcCard(Adapter& card, uint8_t mode, bool clear);
+  std::optional<BiosModeState> programEgaVga(Adapter& card, uint8_t mode, bool clear);
+  std::optional<BiosModeState> programMcga(Adapter& card, uint8_t mode, bool clear);
+  std::optional<BiosModeState> programPlain(Adapter& card, uint8_t mode, bool clear);
+  void fillWords(uint32_t linear, uint32_t words, uint16_t value);
+  void writeCrtcPair(uint8_t reg, uint16_t value);
+  void programCursorShape(Adapter& card, uint8_t start, uint8_t end);
+  void programCursorPos(Adapter& card, uint8_t row, uint8_t col);
+  void writeAttribute(uint8_t index, uint8_t value);
+  bool hasEgaVga() const;
+  uint8_t combinationCode(const Adapter* card) const;
 };
 
 }  // namespace lumi::pc

@@ -1,0 +1,70 @@
+// The colour graphics adapter (and the PCjr-compatible variant): a 6845 at 0x3D4, mode
+// control 0x3D8, colour select 0x3D9, status 0x3DA and 16 KB of memory at 0xB8000
+// mirrored to 0xBFFFF. The 8088 waits for every memory access, and a byte written in
+// 80-column text while the card reads its memory for the screen makes snow, which the
+// card counts.
+#pragma once
+
+#include <array>
+#include <cstdint>
+
+#include "pc/video/adapter.h"
+#include "pc/video/crtc6845.h"
+
+namespace lumi::pc {
+
+// Bits of the mode control register 0x3D8.
+namespace cgamode {
+inline constexpr uint8_t kHiResText = 0x01;      // 80-column text
+inline constexpr uint8_t kGraphics = 0x02;       // graphics instead of text
+inline constexpr uint8_t kMonochrome = 0x04;     // colour burst off; palette of mode 5
+inline constexpr uint8_t kVideoOn = 0x08;        // video enabled
+inline constexpr uint8_t kHiResGraphics = 0x10;  // 640x200 two colours
+inline constexpr uint8_t kBlink = 0x20;          // attribute bit 7 blinks
+}  // namespace cgamode
+
+// Bits of the status register 0x3DA.
+namespace cgastatus {
+inline constexpr uint8_t kDisplayInactive = 0x01;  // horizontal or vertical blank
+inline constexpr uint8_t kVerticalSync = 0x08;
+}  // namespace cgastatus
+
+inline constexpr uint64_t kCgaMemoryCostNs = 8000;  // the 8088's wait per access
+inline constexpr uint64_t kStatusReadCostNs = 1000;  // every status-port read
+
+class CgaCard : public Adapter {
+ public:
+  static constexpr uint32_t kBase = 0xB8000;
+  static constexpr uint32_t kSize = 0x4000;
+
+  CgaCard(Bus& bus, const AdapterSpec& spec);
+
+  bool claims(uint32_t linear) const override;
+  uint8_t read8(uint32_t linear) override;
+  void write8(uint32_t linear, uint8_t value) override;
+  bool in8(uint16_t port, uint8_t& value) override;
+  bool out8(uint16_t port, uint8_t value) override;
+  void render(host::Frame& out) const override;
+
+  // Bytes written while the card was showing its memory in 80-column text.
+  uint64_t snowCount() const { return snow_; }
+  // The status register as it reads now (no time charged).
+  uint8_t status() const;
+  uint8_t modeControl() const { return mode_; }
+  uint8_t colourSelect() const { return colour_; }
+  const Crtc6845& crtc() const { return crtc_; }
+  const uint8_t* memory() const { return mem_.data(); }
+
+ private:
+  BeamTiming timing() const;
+  void renderTextScreen(host::Frame& out) const;
+  void renderGraphicsScreen(host::Frame& out) const;
+
+  Crtc6845 crtc_;                  // timing, start address, cursor
+  uint8_t mode_ = 0;               // mode control 0x3D8
+  uint8_t colour_ = 0;             // colour select 0x3D9
+  std::array<uint8_t, kSize> mem_{};  // video memory
+  uint64_t snow_ = 0;              // bytes written while the screen was being read
+};
+
+}  // namespace lumi::pc

@@ -1,0 +1,88 @@
+// The CPU's path into EGA/VGA memory: plane selection (planar, odd/even, chain 4), the
+// latches, the read modes (read map, colour compare) and the write modes with set/reset,
+// rotation, the logical function and the bit mask.
+#include <bit>
+
+#include "pc/video/ega_vga.h"
+
+namespace lumi::pc {
+
+uint8_t EgaVgaCard::read8(uint32_t linear) {
+  const uint32_t a = linear - windowBase();
+  uint32_t offset = a;
+  int plane = gc_[gc::kReadMap] & 3;
+  if (vga() && (seq_[seq::kMemoryMode] & seq::kChain4)) {
+    offset = a & ~3u;
+    plane = static_cast<int>(a & 3);
+  } else if (gc_[gc::kMode] & gc::kOddEven) {
+    offset = a & ~1u;
+    plane = (plane & 2) | static_cast<int>(a & 1);
+  }
+  offset &= planeMask_;
+  for (int p = 0; p < 4; ++p) latch_[p] = planes_[p][offset];
+  if (!(gc_[gc::kMode] & gc::kReadMode1)) return latch_[plane];
+  // Colour compare: a bit is set where every plane that counts matches the colour.
+  uint8_t match = 0xFF;
+  for (int p = 0; p < 4; ++p) {
+    if (!((gc_[gc::kColourDontCare] >> p) & 1)) continue;
+    const uint8_t want = ((gc_[gc::kColourCompare] >> p) & 1) ? 0xFF : 0x00;
+    match &= static_cast<uint8_t>(~(latch_[p] ^ want));
+  }
+  return match;
+}
+
+uint8_t EgaVgaCard::aluAndMask(int plane, uint8_t data, uint8_t mask) const {
+  const uint8_t latch = latch_[plane];
+  switch ((gc_[gc::kRotate] >> 3) & 3) {
+    case 1: data &= latch; break;
+    case 2: data |= latch; break;
+    case 3: data ^= latch; break;
+    default: break;
+  }
+  return static_cast<uint8_t>((data & mask) | (latch & ~mask));
+}
+
+void EgaVgaCard::write8(uint32_t linear, uint8_t value) {
+  const uint32_t a = linear - windowBase();
+  uint32_t offset = a;
+  uint8_t planes = seq_[seq::kMapMask] & 0x0F;
+  if (vga() && (seq_[seq::kMemoryMode] & seq::kChain4)) {
+    planes &= static_cast<uint8_t>(1u << (a & 3));
+    offset = a & ~3u;
+  } else if (!(seq_[seq::kMemoryMode] & seq::kNoOddEven)) {
+    planes &= (a & 1) ? 0x0A : 0x05;
+    offset = a & ~1u;
+  }
+  offset &= planeMask_;
+  const uint8_t rotated = std::rotr(value, gc_[gc::kRotate] & 7);
+  const uint8_t setReset = gc_[gc::kSetReset];
+  const uint8_t bitMask = gc_[gc::kBitMask];
+  bool changed = false;
+  for (int p = 0; p < 4; ++p) {
+    if (!((planes >> p) & 1)) continue;
+    const uint8_t srFill = ((setReset >> p) & 1) ? 0xFF : 0x00;
+    uint8_t result = 0;
+    switch (gc_[gc::kMode] & 3) {
+      case 0: {
+        const uint8_t data = ((gc_[gc::kEnableSetReset] >> p) & 1) ? srFill : rotated;
+        result = aluAndMask(p, data, bitMask);
+        break;
+      }
+      case 1:
+        result = latch_[p];
+        break;
+      case 2:
+        result = aluAndMask(p, ((value >> p) & 1) ? 0xFF : 0x00, bitMask);
+        break;
+      default:
+        result = aluAndMask(p, srFill, rotated & bitMask);
+        break;
+    }
+    uint8_t& cell = planes_[p][offset];
+    changed |= cell != result;
+    cell = result;
+  }
+  if (changed) touched();
+}
+
+}  // namespace lumi::pc

@@ -1,0 +1,134 @@
+// EGA/VGA scan-out: text through the attribute controller's palette (then the DAC on a
+// VGA), and the planar and 256-colour graphics screens from the planes.
+#include <algorithm>
+
+#include "pc/video/card_common.h"
+#include "pc/video/ega_vga.h"
+#include "pc/video/text_render.h"
+
+namespace lumi::pc {
+
+uint32_t EgaVgaCard::resolveColour(uint8_t index) const {
+  const uint8_t value = ac_[index & 15] & 0x3F;
+  if (vga()) {
+    // Palette value -> DAC index, with the colour select register's high bits.
+    const uint8_t mode = ac_[ac::kModeControl];
+    const uint8_t select = ac_[ac::kColourSelect];
+    uint8_t dacIndex = (mode & ac::kP54Select) ? static_cast<uint8_t>((value & 0x0F) | (select & 3) << 4)
+                                                : value;
+    dacIndex = static_cast<uint8_t>((dacIndex | (select & 0x0C) << 4) & pelMask_);
+    const uint8_t* rgb = &dac_[dacIndex * 3u];
+    return uint32_t{dac6to8(rgb[0])} << 16 | uint32_t{dac6to8(rgb[1])} << 8 | dac6to8(rgb[2]);
+  }
+  switch (spec_.monitor) {
+    case Monitor::Mono:
+      // A mono monitor takes bit 3 as its video line and bit 4 as intensity.
+      return phosphorColour(spec_.phosphor, !(value & 0x08) ? 0 : (value & 0x10) ? 2 : 1);
+    case Monitor::CgaColour:
+      return kRgbiColours[(value & 7) | ((value & 0x10) ? 8 : 0)];
+    default:
+      return egaColour(value);
+  }
+}
+
+void EgaVgaCard::render(host::Frame& out) const {
+  if (gc_[gc::kMisc] & gc::kGraphics) {
+    renderGraphicsScreen(out);
+  } else {
+    renderTextScreen(out);
+  }
+}
+
+void EgaVgaCard::renderTextScreen(host::Frame& out) const {
+  const int charHeight = (crtc_[vcrtc::kMaxScanLine] & 0x1F) + 1;
+  uint32_t lines = displayLines();
+  if (vga() && (crtc_[vcrtc::kMaxScanLine] & 0x80)) lines /= 2;
+  const int cellWidth = (seq_[seq::kClocking] & seq::kEightDots) ? 8 : 9;
+  host::TextCells cells;
+  cells.cols = std::clamp<int>(crtc_[vcrtc::kHDisplayEnd] + 1, 1, 132);
+  cells.rows = std::clamp<int>(static_cast<int>(lines) / charHeight, 1, 60);
+  if (!(acIndex_ & ac::kPaletteSource) || (seq_[seq::kClocking] & seq::kScreenOff)) {
+    blankFrame(out, cells.cols * cellWidth, cells.rows * charHeight, 0, "screen off");
+    return;
+  }
+  const size_t n = static_cast<size_t>(cells.cols) * cells.rows;
+  cells.chars.resize(n);
+  cells.attrs.resize(n);
+  // The CRTC fetches characters from plane 0 and attributes from plane 1 at the same
+  // (word) address; the offset register gives the row pitch in words.
+  const uint32_t start = uint32_t{crtc_[vcrtc::kStartHigh]} << 8 | crtc_[vcrtc::kStartLow];
+  const uint32_t pitch = crtc_[vcrtc::kOffset] ? crtc_[vcrtc::kOffset] * 2u : uint32_t(cells.cols);
+  for (int r = 0; r < cells.rows; ++r) {
+    for (int c = 0; c < cells.cols; ++c) {
+      const uint32_t at = ((start + r * pitch + c) * 2) & planeMask_;
+      const size_t i = static_cast<size_t>(r) * cells.cols + c;
+      cells.chars[i] = planes_[0][at];
+      cells.attrs[i] = planes_[1][at];
+    }
+  }
+  const uint8_t mode = ac_[ac::kModeControl];
+  for (int i = 0; i < 16; ++i) cells.palette[i] = resolveColour(static_cast<uint8_t>(i & ac_[ac::kPlaneEnable]));
+  cells.mono = (mode & ac::kMono) != 0;
+  cells.blinkEnabled = (mode & ac::kBlink) != 0;
+  const int cursor = crtc_[vcrtc::kCursorHigh] << 8 | crtc_[vcrtc::kCursorLow];
+  placeCursor(cells, cursor, static_cast<int>(start), !(crtc_[vcrtc::kCursorStart] & 0x20));
+
+  const auto font = fontForCell(charHeight);
+  TextLook look;
+  look.font = font.get();
+  look.cellWidth = cellWidth;
+  look.cellHeight = charHeight;
+  look.lineGraphics = (mode & ac::kLineGraphics) != 0;
+  look.cursorStart = crtc_[vcrtc::kCursorStart] & 0x1F;
+  look.cursorEnd = crtc_[vcrtc::kCursorEnd] & 0x1F;
+  renderText(cells, look, out);
+  out.mode = std::to_string(cells.cols) + "x" + std::to_string(cells.rows) + " text";
+}
+
+void EgaVgaCard::renderGraphicsScreen(host::Frame& out) const {
+  uint32_t lines = displayLines();
+  if (vga() && (crtc_[vcrtc::kMaxScanLine] & 0x80)) lines /= 2;
+  const int rowLines = (crtc_[vcrtc::kMaxScanLine] & 0x1F) + 1;
+  const bool eightBit = vga() && (ac_[ac::kModeControl] & ac::kEightBit);
+  const int chars = crtc_[vcrtc::kHDisplayEnd] + 1;
+  const int width = std::clamp(eightBit ? chars * 4 : chars * 8, 1, 1024);
+  const int height = std::clamp<int>(static_cast<int>(lines) / rowLines, 1, 768);
+  if (!(acIndex_ & ac::kPaletteSource) || (seq_[seq::kClocking] & seq::kScreenOff)) {
+    blankFrame(out, width, height, 0, "screen off");
+    return;
+  }
+  out.width = width;
+  out.height = height;
+  out.pixels.assign(static_cast<size_t>(width) * height, 0);
+  out.text.reset();
+  out.mode = std::to_string(width) + "x" + std::to_string(height) + " graphics";
+  const uint32_t start = uint32_t{crtc_[vcrtc::kStartHigh]} << 8 | crtc_[vcrtc::kStartLow];
+  std::array<uint32_t, 16> colours{};
+  for (int i = 0; i < 16; ++i) colours[i] = resolveColour(static_cast<uint8_t>(i & ac_[ac::kPlaneEnable]));
+  for (int y = 0; y < height; ++y) {
+    uint32_t* px = &out.pixels[static_cast<size_t>(y) * width];
+    if (eightBit) {
+      // Chain 4: consecutive pixels in consecutive planes, four bytes per address.
+      const uint32_t row = start * 4 + static_cast<uint32_t>(y) * crtc_[vcrtc::kOffset] * 8u;
+      for (int x = 0; x < width; ++x) {
+        const uint32_t a = row + static_cast<uint32_t>(x);
+        const uint8_t index = planes_[a & 3][(a & ~3u) & planeMask_] & pelMask_;
+        const uint8_t* rgb = &dac_[index * 3u];
+        px[x] = uint32_t{dac6to8(rgb[0])} << 16 | uint32_t{dac6to8(rgb[1])} << 8 | dac6to8(rgb[2]);
+      }
+      continue;
+    }
+    const uint32_t row = start + static_cast<uint32_t>(y) * crtc_[vcrtc::kOffset] * 2u;
+    const uint32_t pan = ac_[ac::kPanning] & 7;
+    for (int x = 0; x < width; ++x) {
+      const uint32_t bitPos = static_cast<uint32_t>(x) + pan;
+      const uint32_t at = (row + bitPos / 8) & planeMask_;
+      const int shift = 7 - static_cast<int>(bitPos % 8);
+      uint8_t index = 0;
+      for (int p = 0; p < 4; ++p) index |= static_cast<uint8_t>(((planes_[p][at] >> shift) & 1) << p);
+      px[x] = colours[index];
+    }
+  }
+}
+
+}  // namespace lumi::pc

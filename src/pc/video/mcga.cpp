@@ -1,0 +1,151 @@
+// MCGA: see mcga.h.
+#include "pc/video/mcga.h"
+
+#include <algorithm>
+
+#include "pc/video/card_common.h"
+#include "pc/video/cga.h"
+#include "pc/video/text_render.h"
+
+namespace lumi::pc {
+
+namespace {
+
+// 31.5 kHz lines, 449 per frame, 400 shown, as in the VGA's 400-line modes.
+constexpr BeamTiming kTiming = {31778, 25422, 449, 400, 412, 2};
+
+}  // namespace
+
+McgaCard::McgaCard(Bus& bus, const AdapterSpec& spec) : Adapter(bus, spec), mem_(0x10000, 0) {
+  crtc_.allReadable = true;
+  crtc_.regs[crtc::kHDisplayed] = 80;
+  crtc_.regs[crtc::kVDisplayed] = 25;
+  crtc_.regs[crtc::kMaxScanLine] = 0x0F;
+  mode_ = cgamode::kHiResText | cgamode::kVideoOn | cgamode::kBlink;
+}
+
+bool McgaCard::claims(uint32_t linear) const {
+  return (linear >= 0xA0000 && linear < 0xB0000) || (linear >= 0xB8000 && linear < kVideoEnd);
+}
+
+uint32_t McgaCard::offsetOf(uint32_t linear) const {
+  return linear >= 0xB8000 ? (linear - 0xB8000) & 0x7FFF : (linear - 0xA0000) & 0xFFFF;
+}
+
+uint8_t McgaCard::read8(uint32_t linear) { return mem_[offsetOf(linear)]; }
+
+void McgaCard::write8(uint32_t linear, uint8_t value) {
+  uint8_t& cell = mem_[offsetOf(linear)];
+  if (cell != value) {
+    cell = value;
+    touched();
+  }
+}
+
+uint8_t McgaCard::status() const {
+  const BeamState b = beamAt(kTiming, bus_.clock().now());
+  uint8_t v = 0;
+  if (!b.displayActive) v |= cgastatus::kDisplayInactive;
+  if (b.vsync) v |= cgastatus::kVerticalSync;
+  return v;
+}
+
+bool McgaCard::in8(uint16_t port, uint8_t& value) {
+  switch (port) {
+    case 0x3D4: value = crtc_.index; return true;
+    case 0x3D5: value = crtc_.read(); return true;
+    case 0x3D8: value = mode_; return true;
+    case 0x3D9: value = colour_; return true;
+    case 0x3DA:
+      bus_.clock().charge(kStatusReadCostNs);
+      value = status();
+      return true;
+    case 0x3C6: value = pelMask_; return true;
+    case 0x3C8: value = dacWrite_; return true;
+    case 0x3C9:
+      value = dac_[dacRead_ * 3u + dacReadStep_];
+      if (++dacReadStep_ == 3) {
+        dacReadStep_ = 0;
+        ++dacRead_;
+      }
+      return true;
+    default: return false;
+  }
+}
+
+bool McgaCard::out8(uint16_t port, uint8_t value) {
+  uint8_t* reg = nullptr;
+  switch (port) {
+    case 0x3D4: crtc_.selectIndex(value); return true;
+    case 0x3D5:
+      if (crtc_.write(value)) touched();
+      return true;
+    case 0x3D8: reg = &mode_; break;
+    case 0x3D9: reg = &colour_; break;
+    case 0x3C6: reg = &pelMask_; break;
+    case 0x3C7:
+      dacRead_ = value;
+      dacReadStep_ = 0;
+      return true;
+    case 0x3C8:
+      dacWrite_ = value;
+      dacWriteStep_ = 0;
+      return true;
+    case 0x3C9:
+      reg = &dac_[dacWrite_ * 3u + dacWriteStep_];
+      value &= 0x3F;
+      if (++dacWriteStep_ == 3) {
+        dacWriteStep_ = 0;
+        ++dacWrite_;
+      }
+      break;
+    default: return port == 0x3DA;
+  }
+  if (*reg != value) touched();
+  *reg = value;
+  return true;
+}
+
+uint32_t McgaCard::dacColour(uint8_t index) const {
+  const uint8_t* rgb = &dac_[(index & pelMask_) * 3u];
+  return uint32_t{dac6to8(rgb[0])} << 16 | uint32_t{dac6to8(rgb[1])} << 8 | dac6to8(rgb[2]);
+}
+
+void McgaCard::render(host::Frame& out) const {
+  const int cols = (mode_ & cgamode::kHiResText) ? 80 : 40;
+  if (!(mode_ & cgamode::kVideoOn)) {
+    blankFrame(out, cols * 8, 400, 0, "video off");
+    return;
+  }
+  if (mode_ & cgamode::kGraphics) {
+    // The MCGA's graphics modes arrive with the graphics adapters' modes.
+    blankFrame(out, 320, 200, dacColour(0), "graphics");
+    return;
+  }
+  host::TextCells cells;
+  cells.cols = cols;
+  cells.rows = 25;
+  const size_t n = static_cast<size_t>(cells.cols) * cells.rows;
+  cells.chars.resize(n);
+  cells.attrs.resize(n);
+  const uint32_t start = crtc_.startAddress();
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t at = (static_cast<uint32_t>(start + i) * 2) & 0x7FFF;
+    cells.chars[i] = mem_[at];
+    cells.attrs[i] = mem_[at + 1];
+  }
+  for (int i = 0; i < 16; ++i) cells.palette[i] = dacColour(static_cast<uint8_t>(i));
+  cells.blinkEnabled = (mode_ & cgamode::kBlink) != 0;
+  placeCursor(cells, crtc_.cursorAddress(), static_cast<int>(start), !crtc_.cursorDisabled());
+  const auto font = fontForCell(16);
+  TextLook look;
+  look.font = font.get();
+  look.cellWidth = 8;
+  look.cellHeight = 16;
+  look.cursorStart = crtc_.regs[crtc::kCursorStart] & 0x1F;
+  look.cursorEnd = crtc_.regs[crtc::kCursorEnd] & 0x1F;
+  renderText(cells, look, out);
+  out.mode = std::to_string(cols) + "x25 text";
+}
+
+}  // namespace lumi::pc
