@@ -1,0 +1,73 @@
+// File kind detection. The tests run in a fixed order and the first that matches
+// decides, so a file starting "GIF" is a GIF whatever follows and an ESC "G" early in a
+// file makes it RLE even behind a MacBinary header. The first 512 bytes of the data
+// area are cleared before the read so that a short file reads as zeros behind its end.
+#include "decode/detect.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "decode/read_block.h"
+#include "decode/reader.h"
+#include "slides/show.h"
+
+namespace lumi::decode {
+
+namespace {
+
+constexpr uint8_t kEsc = 0x1B;
+constexpr int kRleSearchEnd = 255;       // ESC "G" must start within bytes 0..253
+constexpr int kMacBinaryTypeAt = 65;     // MacBinary file type field
+constexpr int kZeroTestBytes = 512;
+
+bool isGif(const uint8_t* d) { return d[0] == 'G' && d[1] == 'I' && d[2] == 'F'; }
+
+bool hasRleEscape(const uint8_t* d) {
+  for (int i = 0; i + 1 < kRleSearchEnd; ++i) {
+    if (d[i] == kEsc && d[i + 1] == 'G') return true;
+  }
+  return false;
+}
+
+// Fewer than `allowed` non-zero bytes before `end`, and byte `end` non-zero.
+bool zeroTest(const uint8_t* d, int end, int allowed) {
+  const auto nonZero = std::count_if(d, d + end, [](uint8_t b) { return b != 0; });
+  return nonZero < allowed && d[end] != 0;
+}
+
+// The MacPaint header: big-endian version, then a solid black first pattern.
+bool matchesPaintHeader(const uint8_t* d, uint8_t version) {
+  const uint8_t header[12] = {0, 0, 0, version, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF};
+  return std::memcmp(d, header, sizeof header) == 0;
+}
+
+}  // namespace
+
+void detectKind(slides::SlideShow& s, uint16_t handle) {
+  pc::Bus& bus = s.pc.bus();
+  poke16(bus, s.show.readBlock.linear() + hdr::kHandle, handle);
+  uint8_t* data = bus.ram(dataLinear(s.show.readBlock));
+  std::memset(data, 0, kZeroTestBytes);
+  readFirstBlock(s);
+
+  // Bytes 512..640 lie in the data area even for the smallest buffer (2048 bytes);
+  // they may be stale from an earlier file when this one is short, as they always were.
+  ImageKind kind = ImageKind::None;
+  if (isGif(data)) {
+    kind = ImageKind::Gif;
+  } else if (hasRleEscape(data)) {
+    kind = ImageKind::Rle;
+  } else if (std::memcmp(data + kMacBinaryTypeAt, "PNTG", 4) == 0 ||
+             zeroTest(data, kPaintBehindMacBinary, 3)) {
+    kind = ImageKind::MacPaint;
+    s.decode.paintDataOffset = kPaintBehindMacBinary;
+  } else if (matchesPaintHeader(data, 2) || matchesPaintHeader(data, 3) ||
+             zeroTest(data, kPaintPlain, 1)) {
+    kind = ImageKind::MacPaint;
+    s.decode.paintDataOffset = kPaintPlain;
+  }
+  s.show.imageKind = static_cast<uint8_t>(kind);
+  s.show.pictureOpen = true;
+}
+
+}  // namespace lumi::decode

@@ -1,0 +1,125 @@
+// The read block in the PC's memory: the ReadBuffer (a 16-byte header, then the data
+// area) and, behind the data area, the LZW work area with the code tables, the
+// RowOutput record, the decoder's variables, its input window and its row buffer. The
+// layout is fixed because the video side reads RowOutput and the header's report
+// fields at the same addresses. Fields are moved in and out with memcpy: the header has
+// an odd-aligned word (widestRight) and nothing here is a C++ object in its own right.
+#pragma once
+
+#include <bit>
+#include <cstddef>
+#include <cstdint>
+#include <cstring>
+
+#include "pc/bus.h"
+
+namespace lumi::slides {
+struct SlideShow;
+}
+
+namespace lumi::decode {
+
+static_assert(std::endian::native == std::endian::little,
+              "the PC's words are copied to and from host integers as they lie");
+
+inline constexpr uint32_t kHeaderSize = 16;         // ReadBuffer header
+inline constexpr uint32_t kWorkAreaSize = 14304;    // LzwWorkArea
+inline constexpr uint32_t kBlockOverhead = kHeaderSize + kWorkAreaSize;  // 14320
+inline constexpr uint32_t kCodeTablesSize = 12288;  // suffix bytes, then prefix words
+inline constexpr uint32_t kTableEntries = 4096;     // codes of 12 bits
+inline constexpr uint32_t kRowBufferSize = 1444;    // widest row the decoder assembles
+inline constexpr uint32_t kWindowSize = 256;        // unpacked raster bytes
+
+// Reader capacities that the read-buffer setting gives.
+inline constexpr uint16_t kSmallCapacity = 2048;
+inline constexpr uint16_t kMediumCapacity = 25600;
+inline constexpr uint16_t kLargeCapacity = 51200;
+
+// Byte offsets of the header fields; widestRight is deliberately odd-aligned.
+namespace hdr {
+inline constexpr uint32_t kHandle = 0;
+inline constexpr uint32_t kValidCount = 2;
+inline constexpr uint32_t kBlockIndex = 4;
+inline constexpr uint32_t kPosition = 6;
+inline constexpr uint32_t kHighestRow = 8;
+inline constexpr uint32_t kCapacity = 10;
+inline constexpr uint32_t kStopRequested = 12;
+inline constexpr uint32_t kWidestRight = 13;
+}  // namespace hdr
+
+// A host copy of the ReadBuffer header.
+struct ReadHeader {
+  uint16_t handle = 0;        // DOS handle of the open picture file
+  uint16_t validCount = 0;    // bytes the last refill placed in the data area
+  uint16_t blockIndex = 0;    // successful refills since the file's first block
+  uint16_t position = 0;      // index of the next byte to hand out
+  int16_t highestRow = 0;     // highest picture-store row the decoder stored
+  uint16_t capacity = 0;      // size of the data area
+  uint8_t stopRequested = 0;  // 1 after Esc or Ctrl-C while decoding, or a key while panning
+  uint16_t widestRight = 0;   // largest right edge of the images decoded so far
+};
+
+// The RowOutput record exactly as it lies at the start of the work area's last 2016 bytes.
+struct RowOutput {
+  uint16_t writerKind;              // selects the store and show writers
+  uint8_t colourMap[256];           // GIF colour index -> value the writer stores
+  uint16_t screenWidth;             // width of the area rows are shown in, picture pixels
+  uint16_t screenHeight;            // height of that area
+  uint16_t pass;                    // interlace pass, 4 or 5 once the image is complete
+  uint8_t passStart[4];             // first row of each pass, relative to topEdge
+  uint8_t passStep[4];              // row step of each pass
+  uint16_t row;                     // picture row of the row being assembled
+  uint16_t column;                  // first column for the writers
+  uint16_t bufferRows;              // rows the picture store holds
+  uint16_t rightEdge;               // image's right edge, exclusive
+  uint16_t leftEdge;                // image's left edge
+  uint16_t topEdge;                 // image's top edge
+  uint16_t bottomEdge;              // image's bottom edge, exclusive
+  uint16_t planeStride;             // bytes per video-memory row of the planar writers
+};
+
+// Byte offsets of the RowOutput fields the decoder updates row by row.
+namespace ro {
+inline constexpr uint32_t kPass = offsetof(RowOutput, pass);
+inline constexpr uint32_t kRow = offsetof(RowOutput, row);
+inline constexpr uint32_t kColumn = offsetof(RowOutput, column);
+}  // namespace ro
+
+static_assert(sizeof(RowOutput) == 288 && offsetof(RowOutput, screenWidth) == 258 &&
+              offsetof(RowOutput, passStart) == 264 && offsetof(RowOutput, planeStride) == 286,
+              "RowOutput must keep its place-for-place layout");
+
+// Offsets inside the work area's last 2016 bytes, from the start of RowOutput.
+inline constexpr uint32_t kDecoderVarsOffset = sizeof(RowOutput);    // 13 words
+inline constexpr uint32_t kWindowOffset = kDecoderVarsOffset + 26;  // inputWindow
+inline constexpr uint32_t kRowBufferOffset = kWindowOffset + kWindowSize;
+static_assert(kRowBufferOffset + kRowBufferSize <= kWorkAreaSize - kCodeTablesSize);
+
+// Where the parts of a read block at `block` with data area `capacity` begin.
+constexpr uint32_t dataLinear(pc::FarPtr block) { return block.linear() + kHeaderSize; }
+constexpr uint32_t workAreaLinear(pc::FarPtr block, uint16_t capacity) {
+  return block.linear() + kHeaderSize + capacity;
+}
+constexpr pc::FarPtr rowOutputPtr(pc::FarPtr block, uint16_t capacity) {
+  return block + (kHeaderSize + capacity + kCodeTablesSize);
+}
+
+ReadHeader loadHeader(pc::Bus& bus, pc::FarPtr block);
+void storeHeader(pc::Bus& bus, pc::FarPtr block, const ReadHeader& h);
+RowOutput loadRowOutput(pc::Bus& bus, pc::FarPtr rowOutput);
+void storeRowOutput(pc::Bus& bus, pc::FarPtr rowOutput, const RowOutput& r);
+
+// One 16-bit field of a record in the PC's memory.
+inline uint16_t peek16(pc::Bus& bus, uint32_t linear) {
+  uint16_t v;
+  std::memcpy(&v, bus.ram(linear), 2);
+  return v;
+}
+inline void poke16(pc::Bus& bus, uint32_t linear, uint16_t v) { std::memcpy(bus.ram(linear), &v, 2); }
+
+// Takes a read block for a data area of `capacity` bytes from the machine's heap, on a
+// 16-byte boundary as the start-up's memory plan does, with a zero header whose capacity
+// is set; notes it and its RowOutput in the show state. False when it does not fit.
+bool layoutReadBlock(slides::SlideShow& s, uint16_t capacity);
+
+}  // namespace lumi::decode
