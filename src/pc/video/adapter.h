@@ -62,7 +62,7 @@ class Adapter : public MemoryDevice, public PortDevice {
   uint64_t generation_ = 0;  // bumped by every visible change
 };
 
-// Builds the card for a spec and attaches it to the bus (memory and ports).
+// Builds the card an AdapterSpec describes and attaches it to the bus (memory and ports).
 std::unique_ptr<Adapter> makeAdapter(Bus& bus, const AdapterSpec& spec);
 
 }  // namespace lumi::pc

@@ -234,6 +234,25 @@ TEST(TextModes, VgaTextInModeSeven) {
   EXPECT_EQ(m.bios->egaInfo().bh, 1);
 }
 
+TEST(TextModes, GenerationMovesOnVisibleChangesOnly) {
+  for (const char* profile : {"cga", "mda", "vga", "mcga", "unknown"}) {
+    SCOPED_TRACE(profile);
+    VideoMachine m(profile);
+    const Adapter& card = *m.cards.front();
+    const uint16_t seg = card.monochrome() ? 0xB000 : 0xB800;
+    uint64_t g = card.generation();
+    m.bus.in8(0x3DA);
+    m.bus.in8(0x3BA);
+    m.bus.read8(FarPtr{seg, 0}.linear());
+    EXPECT_EQ(card.generation(), g);
+    m.poke(seg, 0, 0, 'G', 0x07);
+    EXPECT_NE(card.generation(), g);
+    g = card.generation();
+    m.bios->setCursorPos(0, 1, 1);
+    EXPECT_NE(card.generation(), g);
+  }
+}
+
 TEST(TextModes, TwoMachinesInOneProcessStayApart) {
   VideoMachine a("cga");
   VideoMachine b("cga");
