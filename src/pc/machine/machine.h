@@ -21,6 +21,7 @@
 #include "pc/machine/console.h"
 #include "pc/speaker.h"
 #include "pc/video/adapter.h"
+#include "pc/video/driver_card.h"
 #include "pc/video/profiles.h"
 #include "pc/video/video_bios.h"
 
@@ -79,6 +80,7 @@ class Machine : public host::FrameSource {
   host::Display& display() { return display_; }
   int cardCount() const { return static_cast<int>(cards_.size()); }
   Adapter& card(int i) { return *cards_[static_cast<size_t>(i)]; }
+  DriverCard& driverCard() { return driverCard_; }
 
   // Run time: the command line, standard output, exit procedures, ends.
   const std::vector<std::string>& args() const { return config_.args; }
@@ -107,6 +109,7 @@ class Machine : public host::FrameSource {
   std::ostream& out_;
   Clock clock_;
   Bus bus_;
+  DriverCard driverCard_{bus_};  // the card behind a loaded video driver file
   std::vector<std::unique_ptr<Adapter>> cards_;
   std::unique_ptr<VideoBios> video_;
   std::unique_ptr<KeyboardBios> keyboard_;

@@ -1,0 +1,94 @@
+// Mode set and restore: see mode_set.h.
+#include "video/mode_set.h"
+
+#include "slides/show.h"
+#include "video/driver.h"
+
+namespace lumi::video {
+
+namespace {
+
+// Hercules: mode control for text, CRTC 0..11 for text, CRTC 0..10 for graphics.
+constexpr uint8_t kHercTextControl = 0x20;
+constexpr std::array<uint8_t, 12> kHercText{0x61, 0x50, 0x52, 0x0F, 0x19, 0x06,
+                                            0x19, 0x19, 0x02, 0x0D, 0x0B, 0x0C};
+constexpr std::array<uint8_t, 11> kHercGraphics{0x35, 0x2D, 0x2E, 0x07, 0x5B, 0x02,
+                                                0x57, 0x57, 0x02, 0x03, 0x00};
+
+void hercGraphics(pc::Bus& bus) {
+  bus.out8(0x3BF, 0x01);
+  bus.out8(0x3B8, kHercTextControl);
+  for (size_t r = 0; r < kHercText.size(); ++r) {
+    bus.out8(0x3B4, static_cast<uint8_t>(r));
+    bus.out8(0x3B5, kHercText[r]);
+  }
+  bus.out8(0x3B8, 0x28);
+  for (size_t r = 0; r < kHercGraphics.size(); ++r) {
+    bus.out8(0x3B4, static_cast<uint8_t>(r));
+    bus.out8(0x3B5, kHercGraphics[r]);
+  }
+  bus.out8(0x3B8, 0x0E);
+  for (uint32_t i = 0; i < 0x8000; ++i) bus.write8(0xB0000 + i, 0);
+}
+
+}  // namespace
+
+void setModeRaw(slides::SlideShow& s, uint8_t mode) {
+  ModeSetState& m = s.show.modeSet;
+  if (mode == kHerculesGraphics) {
+    hercGraphics(s.pc.bus());
+  } else if (mode == kDriverModeNumber) {
+    driverSetMode(s, m.driverMode);
+    m.driverModeFlags = driverModeEntry(s, m.driverMode).flags;
+  } else {
+    s.pc.video().setMode(mode);
+  }
+}
+
+void setEquipmentVideo(slides::SlideShow& s, uint8_t mode) {
+  pc::Bus& bus = s.pc.bus();
+  const uint8_t eq = bus.bda8(pc::bda::kEquipment);
+  bus.setBda8(pc::bda::kEquipment,
+              static_cast<uint8_t>((eq & 0xCF) | (mode == 7 ? 0x30 : 0x20)));
+}
+
+void leaveGraphics(slides::SlideShow& s) {
+  slides::ShowState& show = s.show;
+  ModeSetState& m = show.modeSet;
+  const uint8_t textMode = show.textScreenKind == 1 ? 7 : 3;
+  // Blanking and restoring need a picture mode entered before: without one there is
+  // no picture to blank and no saved text state to put back.
+  if (show.dualScreen && m.videoStateSaved) {
+    if (s.ts.keys.lastKey == 27) {
+      if (!show.graphicsActive) setEquipmentVideo(s, 3);
+      setModeRaw(s, m.lastGraphicsMode);
+    }
+    setEquipmentVideo(s, 7);
+    pc::Bus& bus = s.pc.bus();
+    for (uint16_t i = 0; i < kSavedLowSize; ++i) {
+      bus.setBda8(static_cast<uint16_t>(kSavedLowAt + i), m.savedVideoState[i]);
+    }
+    for (uint16_t i = 0; i < kSavedHighSize; ++i) {
+      bus.setBda8(static_cast<uint16_t>(kSavedHighAt + i), m.savedVideoState[kSavedLowSize + i]);
+    }
+    textscreen::SetCursorWork(s.ts);
+  } else if (show.dualScreen) {
+    setEquipmentVideo(s, 7);
+  } else {
+    s.pc.video().setMode(textMode);
+    s.pc.console().delay(s.video.textRestoreDelay);
+  }
+  show.graphicsActive = false;
+  s.ts.status.clockSuppressed = false;
+  s.ts.status.keyStateSuppressed = false;
+}
+
+void driverLeave(slides::SlideShow& s) {
+  ModeSetState& m = s.show.modeSet;
+  if ((m.driverModeFlags & pc::kDriverFlagLeave) != 0) {
+    driverLeaveMode(s);
+    m.driverModeFlags = 0;
+  }
+}
+
+}  // namespace lumi::video
