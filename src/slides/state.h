@@ -1,5 +1,6 @@
 // Program-wide values of the show control: start-up, memory plan, settings and command
-// line, script.
+// line, script; and, until the video output keeps its own, the loaded video driver and
+// the mode-switch state.
 #pragma once
 
 #include <bitset>
@@ -7,6 +8,9 @@
 #include <string>
 
 #include "pc/bus.h"
+#include "slides/text_file.h"
+#include "video/driver.h"
+#include "video/mode_set.h"
 
 namespace lumi::slides {
 
@@ -38,6 +42,10 @@ struct ShowState {
   std::string pictureFileName;     // name given with the last F command
   std::string paletteFileName;     // picture name with ".VPX"
   uint16_t pictureHandle = 0;      // DOS handle of the open picture
+  TextFile scriptFile;             // the open script
+  std::string scriptLine;          // the script line just read, at most 255 characters
+  video::DriverState driver;       // the loaded video driver
+  video::ModeSetState modeSet;     // mode-switch state of the video output
 };
 
 }  // namespace lumi::slides

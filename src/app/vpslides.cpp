@@ -1,0 +1,80 @@
+// vpslides: the slide-show player on the virtual PC. Host options (those beginning with
+// "--") set up the machine and the front end; every other word goes to the program as
+// its DOS command line.
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "host/make_display.h"
+#include "pc/machine/host_options.h"
+#include "pc/machine/machine.h"
+#include "slides/main.h"
+
+extern char** environ;
+
+namespace {
+
+constexpr const char* kUsage =
+    "Usage: vpslides [host options] [DOS options] [script]\n"
+    "Plays a slide-show script (VUPIXS.SCR in the current directory by default) on a\n"
+    "virtual PC. Any key ends the show after the current command.\n"
+    "\n"
+    "DOS options (letters in either case):\n"
+    "  +H +C +E +M +V  force the adapter: Hercules, CGA, EGA, MCGA, VGA\n"
+    "  +Sxx            use the video driver VIDEOxx.DRV from the program directory\n"
+    "  /A /G /T /V /P  640x480 16-colour mode of an Ahead, Genoa, Tseng, VGA or\n"
+    "                  Paradise card; /n gives the BIOS mode number n (8..255)\n"
+    "  #E              no horizontal hardware panning on EGA\n"
+    "  #J              PCjr/Tandy 1000 modes Q and R\n"
+    "  #MS #MM #ML     read buffer of 2, 25 or 50 KB\n"
+    "  -1 -2 -3        older mode-letter numberings\n"
+    "  any other word  the script file (extension .SCR when it has none)\n"
+    "\n"
+    "Script commands, one a line (other lines are comments):\n"
+    "  F name          open a picture (GIF, RLE or MacPaint)\n"
+    "  M letter        show it in the display mode the letter names (default 1)\n"
+    "  P letter        pan or scroll: U, D, L, R\n"
+    "  D seconds       pause 1 to 30 seconds\n"
+    "  W               wait for a key; Esc, Ctrl-C or PgDn ends the show\n"
+    "  Q               end the show\n"
+    "\n"
+    "Environment:\n"
+    "  TALMO           a shared directory where VUPIX.CFG is looked for when the\n"
+    "                  program directory has none\n"
+    "\n";
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> env;
+  for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
+  auto parsed = lumi::pc::parseHostOptions(args, env, lumi::pc::selfExecutablePath(argv[0]));
+  if (!parsed.error.empty()) {
+    std::cerr << "vpslides: " << parsed.error << "\n";
+    return 2;
+  }
+  auto& opts = parsed.options;
+  if (opts.help) {
+    std::cout << kUsage << lumi::pc::hostOptionsHelp();
+    return 0;
+  }
+  if (opts.version) {
+    std::cout << "vpslides (Lumiscope) 8.21\n";
+    return 0;
+  }
+  std::string error;
+  auto display = lumi::host::makeDisplay(opts.display, error);
+  if (!display) {
+    std::cerr << "vpslides: " << error << "\n";
+    return 2;
+  }
+  if (!opts.clockGiven && display->live()) opts.machine.clock = lumi::pc::ClockKind::Real;
+  try {
+    lumi::pc::Machine machine(opts.machine, *display, std::cout);
+    return lumi::slides::RunSlides(machine, std::cerr);
+  } catch (const std::exception& e) {
+    std::cerr << "vpslides: " << e.what() << "\n";
+    return 2;
+  }
+}
