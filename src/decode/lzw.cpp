@@ -1,0 +1,467 @@
+// The LZW decoder of GIF raster data.
+//
+// Codes are taken least significant bit first from a 256-byte window into which the
+// data sub-blocks are unpacked without their length bytes. The window is refilled when
+// fewer than four bytes remain, so a code of up to 12 bits at any bit offset can always
+// be read with one four-byte load and no bounds test. The code table is the classic
+// pair of tables in the work area: for every string code its last pixel (suffix) and
+// the code of the string without it (prefix); a string is read backwards by following
+// prefixes down to a root code below firstFree, which is its first pixel.
+//
+// For speed the decoder also keeps, in its own frame, the length of every string code
+// defined since the last clear code. When a string of known length fits in the current
+// row it is written straight into the row buffer from its end backwards; otherwise (it
+// crosses a row end, or corrupt codes left its length unknown) it goes through the
+// pixel stack one pixel at a time, exactly as the rows require. Both paths produce the
+// same pixels: a length is only recorded when the whole chain below it was defined in
+// the current generation of the table, and entries do not change within a generation.
+//
+// Deliberate choices where GIF data can be malformed:
+// - A first code that is not a clear code is taken as if it followed a clear code (as
+//   GIF readers do), so no table entry is made that the encoder did not make.
+// - Once the table is full (4096 entries) no more entries are made until a clear code:
+//   the deferred clear code of GIF89a.
+// - A prefix chain that would push more than the pixel stack's 4096 pixels (circular or
+//   over-long chains from corrupt codes) ends the image with LzwResult::BrokenChain.
+// - A row wider than the 1444-byte row buffer keeps its first 1444 pixels and drops the
+//   rest, so rows stay aligned with the image; the writers get at most 1444 pixels.
+// - A zero-width image has no room for any pixel: its first pixel ends the image as a
+//   pixel beyond its last row does (result 4 when interlaced, 5 otherwise).
+// - A row whose y is negative as a signed number (a top edge of 32768 or more) lies
+//   before the picture store and is not stored.
+#include "decode/lzw.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "decode/read_block.h"
+#include "slides/show.h"
+
+namespace lumi::decode {
+
+namespace {
+
+constexpr uint16_t kMasks[13] = {0x000, 0x001, 0x003, 0x007, 0x00F, 0x01F, 0x03F,
+                                 0x07F, 0x0FF, 0x1FF, 0x3FF, 0x7FF, 0xFFF};
+constexpr uint16_t kMaxCodeSize = 12;
+constexpr uint16_t kStackSize = 4096;
+constexpr uint16_t kRefillBelow = 253;  // windowIndex at which fewer than four bytes remain
+constexpr uint8_t kEsc = 27;
+constexpr uint8_t kCtrlC = 3;
+
+// The decoder's frame: the reader's counters, the stream state and the row in progress.
+struct Frame {
+  slides::SlideShow* s;             // the show whose reader and work area are used
+  video::WriterOps writers;         // the row hand-off
+  uint16_t handle;                  // reader's file handle
+  uint16_t validCount;              // bytes in the data area
+  uint16_t blockIndex;              // refills since the first block
+  uint16_t position;                // next byte of the data area
+  int16_t highestRow;               // highest store row written
+  uint16_t capacity;                // size of the data area
+  uint8_t stop;                     // Esc or Ctrl-C seen
+  pc::FarPtr dataPtr;               // the data area, for DOS reads
+  const uint8_t* data;              // the data area, for taking bytes
+  uint8_t* window;                  // inputWindow in the work area
+  uint8_t* rowBuffer;               // rowBuffer in the work area
+  uint8_t* suffix;                  // suffixTable: 4096 bytes
+  uint8_t* prefix;                  // prefixTable: 4096 little-endian words
+  uint32_t rowOutputAt;             // linear address of RowOutput
+  RowOutput out;                    // copy of RowOutput; row, column, pass kept current
+  uint16_t subBlockLeft;            // data bytes left in the current sub-block
+  uint16_t bitOffset;               // bit of window[windowIndex] where the next code starts
+  uint16_t windowIndex;             // window bytes already used
+  uint16_t minCodeSize;             // the byte from the file
+  uint16_t codeSize;                // current code width
+  uint16_t clearCode;               // 2^minCodeSize
+  uint16_t endCode;                 // clearCode + 1
+  uint16_t firstFree;               // first string code
+  uint16_t nextFree;                // next entry to define
+  uint16_t codeLimit;               // 2^codeSize
+  uint16_t previousCode;            // code of the last string output
+  uint16_t firstPixel;              // first pixel of the last string output
+  uint16_t currentCode;             // the code being interpreted
+  uint16_t rowPos;                  // pixels of the current row decoded
+  uint16_t rowLength;               // pixels per row: rightEdge - leftEdge
+  uint16_t rowKeep;                 // pixels per row kept in rowBuffer: at most 1444
+  LzwResult result;                 // outcome so far
+  uint16_t length[kTableEntries];   // string length per code of this generation, 0 unknown
+  uint8_t pixelStack[kStackSize];   // a string's pixels, last pixel first
+};
+
+uint16_t prefixOf(const uint8_t* prefix, uint16_t code) {
+  uint16_t v;
+  std::memcpy(&v, prefix + 2 * code, 2);
+  return v & 0x0FFF;  // stale memory can never index outside the tables
+}
+
+void setPrefix(uint8_t* prefix, uint16_t code, uint16_t v) { std::memcpy(prefix + 2 * code, &v, 2); }
+
+// Reads the next data area's worth straight into the reader's data area.
+bool refillFrame(Frame& f) {
+  const pc::DosResult<uint32_t> got = f.s->pc.dos().read(f.handle, f.dataPtr, f.capacity);
+  if (!got.ok() || got.value == 0) return false;
+  f.validCount = static_cast<uint16_t>(got.value);
+  f.blockIndex = static_cast<uint16_t>(f.blockIndex + 1);
+  f.position = 0;
+  return true;
+}
+
+bool readByte(Frame& f, uint8_t& b) {
+  if (f.position >= f.validCount && !refillFrame(f)) {
+    f.result = LzwResult::DataEnded;
+    return false;
+  }
+  b = f.data[f.position++];
+  return true;
+}
+
+void resetTable(Frame& f) {
+  f.codeSize = static_cast<uint16_t>(f.minCodeSize + 1);
+  f.clearCode = static_cast<uint16_t>(1u << f.minCodeSize);
+  f.endCode = static_cast<uint16_t>(f.clearCode + 1);
+  f.firstFree = static_cast<uint16_t>(f.clearCode + 2);
+  f.nextFree = f.firstFree;
+  f.codeLimit = static_cast<uint16_t>(1u << f.codeSize);
+}
+
+// Keeps the bytes not yet taken and unpacks sub-blocks behind them until the window is
+// full or the data terminator comes; the window then stays partly filled and what lies
+// behind the bytes read is whatever the window held before.
+bool fillWindow(Frame& f) {
+  const uint16_t kept = static_cast<uint16_t>(kWindowSize - f.windowIndex);
+  std::memmove(f.window, f.window + f.windowIndex, kept);
+  uint16_t at = kept;
+  while (at < kWindowSize) {
+    if (f.subBlockLeft == 0) {
+      uint8_t length = 0;
+      if (!readByte(f, length)) return false;
+      if (length == 0) break;
+      f.subBlockLeft = length;
+      continue;
+    }
+    if (f.position >= f.validCount && !refillFrame(f)) {
+      f.result = LzwResult::DataEnded;
+      return false;
+    }
+    const uint16_t n = std::min<uint16_t>(
+        {f.subBlockLeft, static_cast<uint16_t>(kWindowSize - at),
+         static_cast<uint16_t>(f.validCount - f.position)});
+    std::memcpy(f.window + at, f.data + f.position, n);
+    at = static_cast<uint16_t>(at + n);
+    f.position = static_cast<uint16_t>(f.position + n);
+    f.subBlockLeft = static_cast<uint16_t>(f.subBlockLeft - n);
+  }
+  f.windowIndex = 0;
+  return true;
+}
+
+// The picture row that follows f.out.row, moving to the next interlace pass at the
+// image's bottom edge; pass 5 ends a plain image, pass 4 an interlaced one.
+void advanceRow(RowOutput& o) {
+  uint16_t y = static_cast<uint16_t>(o.row + o.passStep[o.pass]);
+  const auto bottom = static_cast<int16_t>(o.bottomEdge);
+  if (static_cast<int16_t>(y) >= bottom) {
+    if (o.passStep[0] == 1) {
+      o.pass = 5;
+    } else {
+      for (;;) {
+        ++o.pass;
+        if (o.pass >= 4) {
+          o.pass = 4;
+          break;
+        }
+        y = static_cast<uint16_t>(o.topEdge + o.passStart[o.pass]);
+        if (static_cast<int16_t>(y) < bottom) break;
+      }
+    }
+  }
+  o.row = y;
+}
+
+// Drops waiting keys; true when one of them was Esc or Ctrl-C.
+bool stopKeyWaiting(Frame& f) {
+  pc::KeyboardBios& kb = f.s->pc.keyboard();
+  while (kb.peekKey()) {
+    const auto ch = static_cast<uint8_t>(kb.readKey() & 0xFF);
+    if (ch == kEsc || ch == kCtrlC) return true;
+  }
+  return false;
+}
+
+// Hands the finished row to the writers; false when decoding ends here.
+bool handOffRow(Frame& f) {
+  RowOutput& o = f.out;
+  pc::Bus& bus = f.s->pc.bus();
+  if (o.pass >= 4) {
+    f.result = o.pass == 4 ? LzwResult::PastLastPass : LzwResult::PastLastRow;
+    return false;
+  }
+  uint8_t* row = f.rowBuffer;
+  const uint16_t n = f.rowKeep;
+  for (uint16_t i = 0; i < n; ++i) row[i] = o.colourMap[row[i]];
+
+  const auto y = static_cast<int16_t>(o.row);
+  const auto lastRow = static_cast<int16_t>(o.bufferRows - 1);
+  int16_t storeRow = y;
+  if (y >= lastRow) {
+    storeRow = lastRow;
+  } else if (y >= f.highestRow) {
+    f.highestRow = y;
+  }
+  const video::StoreGeometry& geo = f.s->decode.store;
+  const pc::FarPtr storeAt = f.s->show.pictureBuffer + uint32_t(std::max<int16_t>(storeRow, 0)) * geo.rowPitch;
+  if (storeRow >= 0 && f.writers.packRow) {
+    f.writers.packRow(*f.s, row, n, storeAt, o.column, geo.halfPitch);
+  }
+  if (o.row < o.screenHeight) {
+    const uint16_t column = peek16(bus, f.rowOutputAt + ro::kColumn);
+    const auto visible = static_cast<int16_t>(std::min(o.rightEdge, o.screenWidth) - column);
+    if (visible > 0 && f.writers.putRow) {
+      f.writers.putRow(*f.s, row, std::min(static_cast<uint16_t>(visible), n), o.row, column,
+                       storeAt, geo.halfPitch);
+    }
+  }
+  o.column = o.leftEdge;
+  advanceRow(o);
+  poke16(bus, f.rowOutputAt + ro::kColumn, o.column);
+  poke16(bus, f.rowOutputAt + ro::kRow, o.row);
+  poke16(bus, f.rowOutputAt + ro::kPass, o.pass);
+  if (stopKeyWaiting(f)) {
+    f.stop = 1;
+    f.result = LzwResult::Done;
+    return false;
+  }
+  return true;
+}
+
+// The code loop. The hot values live in locals and go back to the frame around the
+// calls that need them (window fill, row hand-off) and at the end.
+void decodeCodes(Frame& f) {
+  const uint8_t* const window = f.window;
+  uint8_t* const row = f.rowBuffer;
+  uint8_t* const suffix = f.suffix;
+  uint8_t* const prefix = f.prefix;
+  uint16_t* const length = f.length;
+  const uint16_t rowLength = f.rowLength;
+  const uint16_t rowKeep = f.rowKeep;
+  uint16_t windowIndex = f.windowIndex;
+  uint16_t bitOffset = f.bitOffset;
+  uint16_t codeSize = f.codeSize;
+  uint16_t codeLimit = f.codeLimit;
+  uint16_t nextFree = f.nextFree;
+  uint16_t firstFree = f.firstFree;
+  uint16_t clearCode = f.clearCode;
+  uint16_t endCode = f.endCode;
+  uint16_t previousCode = f.previousCode;
+  uint16_t firstPixel = f.firstPixel;
+  uint16_t rowPos = 0;
+  bool afterClear = true;
+
+  auto save = [&] {
+    f.windowIndex = windowIndex;
+    f.bitOffset = bitOffset;
+    f.codeSize = codeSize;
+    f.codeLimit = codeLimit;
+    f.nextFree = nextFree;
+    f.previousCode = previousCode;
+    f.firstPixel = firstPixel;
+    f.rowPos = rowPos;
+  };
+  auto reset = [&] {
+    resetTable(f);
+    codeSize = f.codeSize;
+    codeLimit = f.codeLimit;
+    nextFree = f.nextFree;
+    firstFree = f.firstFree;
+    clearCode = f.clearCode;
+    endCode = f.endCode;
+  };
+  // A finished row goes to the writers; false when decoding ends with it.
+  auto finishRow = [&] {
+    save();
+    rowPos = 0;
+    return handOffRow(f);
+  };
+  auto putPixel = [&](uint8_t p) {
+    if (rowPos < rowKeep) row[rowPos] = p;
+    ++rowPos;
+    return rowPos != rowLength || finishRow();
+  };
+  // Outputs the string of `code`, followed by `tail` when hasTail, `count` pixels in all
+  // (0 when unknown); false when decoding ends inside it.
+  auto emit = [&](uint16_t code, bool hasTail, uint8_t tail, uint16_t count) {
+    if (count != 0 && rowPos + count <= rowKeep) {
+      uint8_t* p = row + rowPos + count - 1;
+      if (hasTail) *p-- = tail;
+      while (code >= firstFree) {
+        *p-- = suffix[code];
+        code = prefixOf(prefix, code);
+      }
+      *p = static_cast<uint8_t>(code);
+      firstPixel = code;
+      rowPos = static_cast<uint16_t>(rowPos + count);
+      return rowPos != rowLength || finishRow();
+    }
+    if (rowLength == 0) {
+      f.result = f.out.passStep[0] == 1 ? LzwResult::PastLastRow : LzwResult::PastLastPass;
+      return false;
+    }
+    uint16_t depth = 0;
+    uint8_t* const stack = f.pixelStack;
+    if (hasTail) stack[depth++] = tail;
+    while (code >= firstFree) {
+      if (depth == kStackSize) {
+        f.result = LzwResult::BrokenChain;
+        return false;
+      }
+      stack[depth++] = suffix[code];
+      code = prefixOf(prefix, code);
+    }
+    firstPixel = code;
+    if (!putPixel(static_cast<uint8_t>(code))) return false;
+    while (depth > 0) {
+      if (!putPixel(stack[--depth])) return false;
+    }
+    return true;
+  };
+  // The length of the string of a code used as a prefix, 0 when not known.
+  auto lengthOf = [&](uint16_t code) -> uint16_t {
+    if (code < firstFree) return 1;
+    return code < nextFree ? length[code] : 0;
+  };
+
+  for (;;) {
+    if (windowIndex >= kRefillBelow) {
+      save();
+      if (!fillWindow(f)) break;
+      windowIndex = 0;
+    }
+    uint32_t bits;
+    std::memcpy(&bits, window + windowIndex, 4);
+    const auto c = static_cast<uint16_t>((bits >> bitOffset) & kMasks[codeSize]);
+    bitOffset = static_cast<uint16_t>(bitOffset + codeSize);
+    windowIndex = static_cast<uint16_t>(windowIndex + (bitOffset >> 3));
+    bitOffset &= 7;
+
+    if (afterClear) {
+      if (c == clearCode) {
+        reset();
+        continue;
+      }
+      if (c == endCode) {
+        f.result = LzwResult::Done;
+        break;
+      }
+      previousCode = c;
+      firstPixel = c;
+      afterClear = false;
+      if (!putPixel(static_cast<uint8_t>(c))) break;
+      continue;
+    }
+
+    f.currentCode = c;
+    if (c > endCode) {
+      if (c < nextFree) {
+        if (!emit(c, false, 0, length[c])) break;
+      } else {
+        const uint16_t prevLength = lengthOf(previousCode);
+        const auto count = static_cast<uint16_t>(prevLength ? prevLength + 1 : 0);
+        if (!emit(previousCode, true, static_cast<uint8_t>(firstPixel), count)) break;
+      }
+    } else if (c == endCode) {
+      f.result = LzwResult::Done;
+      break;
+    } else if (c < clearCode) {
+      if (!emit(c, false, 0, 1)) break;
+    } else {
+      reset();
+      afterClear = true;
+      continue;
+    }
+
+    if (nextFree < kTableEntries) {
+      suffix[nextFree] = static_cast<uint8_t>(firstPixel);
+      setPrefix(prefix, nextFree, previousCode);
+      const uint16_t prevLength = lengthOf(previousCode);
+      length[nextFree] = static_cast<uint16_t>(prevLength ? prevLength + 1 : 0);
+      ++nextFree;
+      if (nextFree >= codeLimit && codeSize < kMaxCodeSize) {
+        ++codeSize;
+        codeLimit = static_cast<uint16_t>(codeLimit << 1);
+      }
+    }
+    previousCode = c;
+  }
+  save();
+}
+
+void start(Frame& f, slides::SlideShow& s, const video::WriterOps& writers) {
+  pc::Bus& bus = s.pc.bus();
+  const ReadHeader h = loadHeader(bus, s.show.readBlock);
+  f.s = &s;
+  f.writers = writers;
+  f.handle = h.handle;
+  f.validCount = h.validCount;
+  f.blockIndex = h.blockIndex;
+  f.position = h.position;
+  f.highestRow = h.highestRow;
+  f.capacity = h.capacity;
+  f.stop = 0;
+  f.dataPtr = s.show.readBlock + kHeaderSize;
+  f.data = bus.ram(dataLinear(s.show.readBlock));
+  const uint32_t work = workAreaLinear(s.show.readBlock, h.capacity);
+  f.suffix = bus.ram(work);
+  f.prefix = bus.ram(work + kTableEntries);
+  f.rowOutputAt = s.show.rowOutput.linear();
+  f.window = bus.ram(f.rowOutputAt + kWindowOffset);
+  f.rowBuffer = bus.ram(f.rowOutputAt + kRowBufferOffset);
+  f.out = loadRowOutput(bus, s.show.rowOutput);
+  f.result = LzwResult::Done;
+  f.windowIndex = kWindowSize;
+  f.previousCode = 0;
+  f.firstPixel = 0;
+  f.bitOffset = 0;
+  f.subBlockLeft = 0;
+  f.currentCode = 0;
+  f.rowPos = 0;
+  f.rowLength = static_cast<uint16_t>(f.out.rightEdge - f.out.leftEdge);
+  f.rowKeep = std::min<uint16_t>(f.rowLength, kRowBufferSize);
+}
+
+void finish(Frame& f) {
+  pc::Bus& bus = f.s->pc.bus();
+  const uint32_t block = f.s->show.readBlock.linear();
+  poke16(bus, block + hdr::kValidCount, f.validCount);
+  poke16(bus, block + hdr::kBlockIndex, f.blockIndex);
+  poke16(bus, block + hdr::kPosition, f.position);
+  poke16(bus, block + hdr::kHighestRow, static_cast<uint16_t>(f.highestRow));
+  *bus.ram(block + hdr::kStopRequested) = f.stop;
+  const uint16_t vars[13] = {f.subBlockLeft, f.bitOffset, f.minCodeSize, f.codeSize,
+                             f.clearCode,    f.endCode,   f.firstFree,   f.nextFree,
+                             f.codeLimit,    f.previousCode, f.firstPixel, f.currentCode,
+                             f.windowIndex};
+  std::memcpy(bus.ram(f.rowOutputAt + kDecoderVarsOffset), vars, sizeof vars);
+}
+
+}  // namespace
+
+LzwResult decodeImage(slides::SlideShow& s, const video::WriterOps& writers) {
+  Frame f;
+  start(f, s, writers);
+  uint8_t size = 0;
+  f.minCodeSize = 0;
+  if (readByte(f, size)) {
+    f.minCodeSize = size;
+    if (size < 2 || size > 9) {
+      f.result = LzwResult::BadCodeSize;
+    } else {
+      resetTable(f);
+      decodeCodes(f);
+    }
+  }
+  finish(f);
+  return f.result;
+}
+
+}  // namespace lumi::decode
