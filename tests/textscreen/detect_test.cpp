@@ -39,8 +39,8 @@ INSTANTIATE_TEST_SUITE_P(
                       DetectCase{"mda+vga", {1, 1}, {6, 5}}, DetectCase{"vga+mda", {6, 5}, {1, 1}},
                       DetectCase{"herc+cga", {128, 1}, {2, 2}},
                       DetectCase{"cga+herc", {2, 2}, {128, 1}}, DetectCase{"unknown", {0, 0}, {0, 0}}),
-    [](const auto& info) {
-      std::string name = info.param.profile;
+    [](const auto& param) {
+      std::string name = param.param.profile;
       for (char& ch : name) {
         if (ch == '+' || ch == '-') ch = '_';
       }

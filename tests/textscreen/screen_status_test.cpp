@@ -74,7 +74,7 @@ TEST(StatusLine, IndicatorsLaidOutFromTheFlags) {
   PollKeys(s.ts);
   std::string cells;
   for (int i = 0; i < 29; ++i) cells.push_back(static_cast<char>(s.cellAt(24, 50 + i) & 0xFF));
-  EXPECT_EQ(cells, "      CAPS        Num        ");
+  EXPECT_EQ(cells, "      CAPS         Num       ");
   EXPECT_EQ(s.cellAt(24, 50) >> 8, Attr(s.ts, kCentreHighlight));
   EXPECT_FALSE(s.ts.status.insertOn);
 

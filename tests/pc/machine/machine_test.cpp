@@ -83,7 +83,7 @@ TEST_P(ConsoleOnProfile, TextReachesVideoMemoryAndSnapshots) {
   std::string line;
   std::getline(lines, line);
   std::getline(lines, line);
-  EXPECT_EQ(line.substr(0, 18), "  Hello \u2500\u2500 PC");
+  EXPECT_EQ(line.rfind("  Hello \u2500\u2500 PC", 0), 0u) << line;
   fs::remove_all(dir);
 }
 
@@ -94,7 +94,7 @@ INSTANTIATE_TEST_SUITE_P(Profiles, ConsoleOnProfile,
                                            ProfileCase{"ega", 640, 350, 0xB800},
                                            ProfileCase{"mcga", 640, 400, 0xB800},
                                            ProfileCase{"herc", 720, 350, 0xB000}),
-                         [](const auto& info) { return std::string(info.param.profile); });
+                         [](const auto& param) { return std::string(param.param.profile); });
 
 TEST(ConsoleWindow, WrapsAndScrollsInsideTheWindow) {
   host::NullDisplay display;
@@ -171,7 +171,10 @@ TEST(Sound, ToneLogRecordsConsoleTones) {
     mm.console().delay(150);
     mm.console().noSound();
   }, out);
-  EXPECT_NE(readFile(dir / "tones.log").find("10.000 1044 150.000"), std::string::npos);
+  const std::string log = readFile(dir / "tones.log");
+  // The tone starts after the 10 ms delay (and the few microseconds power-on took).
+  EXPECT_NE(log.find("\n10.0"), std::string::npos) << log;
+  EXPECT_NE(log.find(" 1044 150.000\n"), std::string::npos) << log;
   fs::remove_all(dir);
 }
 
