@@ -4,6 +4,7 @@
 #include <ostream>
 #include <string_view>
 
+#include "decode/read_block.h"
 #include "slides/script.h"
 #include "slides/settings.h"
 #include "slides/show.h"
@@ -15,9 +16,6 @@ namespace lumi::slides {
 
 namespace {
 
-constexpr uint32_t kCapacityAt = 10;  // in the read block's header
-constexpr uint32_t kHeaderSize = 16;
-constexpr uint32_t kCodeTablesSize = 12288;
 constexpr uint32_t kScriptPauseMs = 2000;
 
 void alignHeap(SlideShow& s) {
@@ -37,15 +35,13 @@ void addRange(std::bitset<256>& set, char from, char to) {
 void memoryPlan(SlideShow& s) {
   ShowState& show = s.show;
   pc::Heap& heap = s.pc.heap();
-  pc::Bus& bus = s.pc.bus();
   show.startError = starterr::kMemory;
   const uint32_t b = uint32_t{show.readBufferKB} * 1024;
-  if (heap.maxAvail() < kReadBlockOverhead + b) FatalStartError(s);
-  const pc::FarPtr block = *heap.allocate(kReadBlockOverhead + b);
-  for (uint32_t i = 0; i < kHeaderSize; ++i) bus.write8(block.linear() + i, 0);
-  bus.write16(block.linear() + kCapacityAt, static_cast<uint16_t>(b));
-  show.readBlock = block;
-  show.rowOutput = block + (kHeaderSize + b + kCodeTablesSize);
+  // The heap is on a 16-byte boundary already, so the block takes exactly its size.
+  if (heap.maxAvail() < decode::kBlockOverhead + b ||
+      !decode::layoutReadBlock(s, static_cast<uint16_t>(b))) {
+    FatalStartError(s);
+  }
 
   show.memBeforeRows = heap.memAvail();
   if (heap.maxAvail() < kFirstStoreBlock) FatalStartError(s);

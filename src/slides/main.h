@@ -37,7 +37,6 @@ inline constexpr std::array<const char*, 8> kStartMessages{
 };
 
 // Memory plan sizes.
-inline constexpr uint32_t kReadBlockOverhead = 14320;  // header and LZW work area
 inline constexpr uint32_t kFirstStoreBlock = 64512;
 inline constexpr uint32_t kStoreRowBytes = 640;
 inline constexpr uint32_t kPcjrReserve = 0x8000;

@@ -1,7 +1,9 @@
 // Script interpreter: see script.h.
 #include "slides/script.h"
 
+#include "decode/detect.h"
 #include "decode/paint.h"
+#include "decode/read_block.h"
 #include "decode/rle.h"
 #include "slides/settings.h"
 #include "slides/show.h"
@@ -14,20 +16,13 @@ namespace lumi::slides {
 namespace {
 
 constexpr char kQuit[] = "Quit";
-constexpr uint32_t kStopRequestedAt = 12;  // in the read block's header
 constexpr size_t kMaxPauseDigits = 10;
 constexpr int32_t kMaxPauseSeconds = 30;
-
-// Stand-in for file-kind detection until the decoder's lands: recognises nothing.
-void detectKind(SlideShow& s, uint16_t /*handle*/) {
-  s.show.imageKind = 0;
-  s.show.pictureOpen = true;
-}
 
 char upCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 bool stopRequested(SlideShow& s) {
-  return s.pc.bus().read8(s.show.readBlock.linear() + kStopRequestedAt) != 0;
+  return s.pc.bus().read8(s.show.readBlock.linear() + decode::hdr::kStopRequested) != 0;
 }
 
 void pause(SlideShow& s, const std::string& line) {
@@ -50,7 +45,7 @@ void openPicture(SlideShow& s, const std::string& line) {
   if (opened.ok()) {
     show.pictureHandle = opened.value;
     show.pictureOpen = true;
-    detectKind(s, opened.value);
+    decode::detectKind(s, opened.value);
   }
   show.paletteFileName = MakePaletteFileName(show.pictureFileName);
   show.pictureFileName.clear();

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 
+#include "decode/sounds.h"
 #include "setup/settings_record.h"
 #include "slides/show.h"
 
@@ -13,14 +14,9 @@ namespace {
 
 constexpr uint32_t kMinSettingsSize = 15;  // smaller files are not a settings record
 
-// The warning sound of bad options, given only while sounds are on.
-void warnSound(SlideShow& s) {
-  if (s.show.soundsOn) textscreen::Buzz(s.ts);
-}
-
 void parameterError(SlideShow& s) {
   s.pc.console().writeLn("Command line parameter error: " + s.show.paramText);
-  warnSound(s);
+  WarnSound(s);
 }
 
 void check(SlideShow& s, pc::DosError e) {
