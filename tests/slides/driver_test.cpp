@@ -1,0 +1,145 @@
+// The external video driver: a driver file for the PC's virtual card adds one mode
+// letter per mode, anything else is passed over as if absent, the pause after the text
+// mode comes back grows, and the driver is told when a mode that asks for it is left.
+#include "pc/video/driver_card.h"
+#include "slides_fixture.h"
+#include "video/driver.h"
+#include "video/mode_set.h"
+
+namespace lumi::slides::testing {
+namespace {
+
+constexpr uint64_t kMs = 1'000'000;
+
+std::vector<pc::DriverModeInfo> threeModes() {
+  return {{640, 400, 256, 6, pc::kDriverFlagDac | pc::kDriverFlagLeave, 8, 8},
+          {800, 600, 256, 8, pc::kDriverFlagDac, 8, 8},
+          {640, 480, 16, 6, 0, 8, 1}};
+}
+
+std::string imageText(const std::vector<uint8_t>& image) { return std::string(image.begin(), image.end()); }
+
+class DriverTest : public SlidesTest {
+ protected:
+  std::string letters() {
+    std::string s;
+    for (int c = 0; c < 256; ++c) {
+      if (show().show.allowedModes.test(static_cast<size_t>(c))) s.push_back(static_cast<char>(c));
+    }
+    return s;
+  }
+};
+
+TEST_F(DriverTest, ThreeModesMakeSTAndUUsable) {
+  write(bin() / "VIDEO.DRV", imageText(pc::buildDriverImage(threeModes())));
+  writeScript("Q\n");
+  const RunResult r = run(config());
+  EXPECT_EQ(r.code, 0);
+  const std::string l = letters();
+  EXPECT_NE(l.find("STU"), std::string::npos);
+  EXPECT_EQ(l.find('V'), std::string::npos);
+  EXPECT_TRUE(show().show.driver.driverLoaded);
+  ASSERT_TRUE(machine().driverCard().initialised());
+  ASSERT_EQ(machine().driverCard().calls().size(), 1u);
+  EXPECT_EQ(machine().driverCard().calls()[0].function, pc::drvfn::kInit);
+  const pc::DriverModeInfo m = video::driverModeEntry(show(), 1);
+  EXPECT_EQ(m.width, 800);
+  EXPECT_EQ(m.height, 600);
+  EXPECT_EQ(m.dacBits, 8);
+  EXPECT_EQ(show().video.textRestoreDelay, 750);
+}
+
+TEST_F(DriverTest, TextRestoreTakesLongerWithADriver) {
+  writeScript("Q\n");
+  const RunResult without = run(config());
+  write(bin() / "VIDEO.DRV", imageText(pc::buildDriverImage(threeModes())));
+  const RunResult with = run(config());
+  EXPECT_EQ(with.endNs - without.endNs, (750 - 125) * kMs);
+  // Two screens: the text screen is not reset, the pause is 1 ms.
+  run(config("mda+vga"));
+  EXPECT_EQ(show().video.textRestoreDelay, 1);
+}
+
+TEST_F(DriverTest, AnythingButAWholeDriverImageIsPassedOver) {
+  std::vector<uint8_t> unknown = pc::buildDriverImage(threeModes());
+  unknown[0] = 'X';
+  std::vector<uint8_t> truncated = pc::buildDriverImage(threeModes());
+  truncated.resize(truncated.size() - 1);
+  const std::string cases[] = {"", imageText(unknown), imageText(truncated), "LUMI"};
+  writeScript("Q\n");
+  const RunResult none = run(config());
+  for (const std::string& file : cases) {
+    write(bin() / "VIDEO.DRV", file);
+    const RunResult r = run(config());
+    EXPECT_EQ(r.code, 0);
+    EXPECT_FALSE(show().show.driver.driverLoaded);
+    EXPECT_FALSE(machine().driverCard().initialised());
+    EXPECT_EQ(letters().find('S'), std::string::npos);
+    EXPECT_EQ(show().video.textRestoreDelay, 125);
+    // No memory is kept for it.
+    EXPECT_EQ(RunResult::line(r.last(), 2), RunResult::line(none.last(), 2));
+  }
+}
+
+TEST_F(DriverTest, SuffixNamesTheFileAndLetsAnUnknownAdapterRun) {
+  write(bin() / "VIDEO.DRV", imageText(pc::buildDriverImage({threeModes()[0]})));
+  write(bin() / "VIDEOX1.DRV", imageText(pc::buildDriverImage(threeModes())));
+  writeScript("Q\n");
+  pc::MachineConfig c = config("unknown");
+  c.args = {"+sx1"};
+  const RunResult r = run(c);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(letters(), "STU");
+  c.args = {"+sx1", "#J"};
+  run(c);
+  EXPECT_EQ(letters(), "QRSTU");
+}
+
+TEST_F(DriverTest, LeaveIsCalledOnceForModesThatAskForIt) {
+  write(bin() / "VIDEO.DRV", imageText(pc::buildDriverImage(threeModes())));
+  writeScript("Q\n");
+  run(config());
+  SlideShow& s = show();
+  const pc::DriverCard& card = machine().driverCard();
+  // Mode 0 asks to be told; mode 1 does not.
+  s.show.modeSet.driverMode = 0;
+  video::setModeRaw(s, video::kDriverModeNumber);
+  EXPECT_EQ(card.currentMode(), 0);
+  video::driverLeave(s);
+  video::driverLeave(s);
+  ASSERT_EQ(card.calls().size(), 3u);
+  EXPECT_EQ(card.calls()[1].function, pc::drvfn::kSetMode);
+  EXPECT_EQ(card.calls()[2].function, pc::drvfn::kLeave);
+  EXPECT_EQ(card.currentMode(), -1);
+  s.show.modeSet.driverMode = 1;
+  video::setModeRaw(s, video::kDriverModeNumber);
+  video::driverLeave(s);
+  EXPECT_EQ(card.calls().back().function, pc::drvfn::kSetMode + 1);
+  EXPECT_EQ(card.currentMode(), 1);
+}
+
+TEST(DriverCardTest, CallsWithoutAnImageOrBeforeInitialiseDoNothing) {
+  pc::Clock clock(pc::ClockKind::Virtual, pc::DateTime{});
+  pc::Bus bus(clock);
+  pc::DriverCard card(bus);
+  const std::vector<uint8_t> image = pc::buildDriverImage(threeModes());
+  EXPECT_TRUE(pc::DriverCard::accepts(image));
+  bus.writeBlock(0x10000, image.data(), static_cast<uint32_t>(image.size()));
+  pc::DriverCall set;
+  set.function = pc::drvfn::kSetMode;
+  card.call(pc::FarPtr::fromLinear(0x10000), set);
+  EXPECT_TRUE(card.calls().empty());
+  pc::DriverCall init;
+  init.function = pc::drvfn::kInit;
+  card.call(pc::FarPtr::fromLinear(0x20000), init);  // no driver there
+  EXPECT_FALSE(card.initialised());
+  card.call(pc::FarPtr::fromLinear(0x10000), init);
+  EXPECT_EQ(card.modes().size(), 3u);
+  set.function = pc::drvfn::kSetMode + 3;  // beyond the table
+  card.call(pc::FarPtr::fromLinear(0x10000), set);
+  EXPECT_EQ(card.currentMode(), -1);
+  EXPECT_EQ(card.calls().size(), 1u);
+}
+
+}  // namespace
+}  // namespace lumi::slides::testing

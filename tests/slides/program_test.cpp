@@ -1,0 +1,88 @@
+// The built vpslides program run as a process, the way a user starts it: host options,
+// the png front end, the demonstration files next to the binary, exit codes.
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const fs::path kProgram = fs::path(LUMI_BINARY_DIR) / "src" / "app" / "vpslides";
+
+struct Process {
+  int code = -1;    // exit code
+  std::string out;  // standard output
+};
+
+// Runs a shell command line and collects its standard output.
+Process runCommand(const std::string& line) {
+  Process p;
+  FILE* pipe = ::popen(line.c_str(), "r");
+  if (!pipe) return p;
+  std::array<char, 4096> buf{};
+  size_t n;
+  while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) p.out.append(buf.data(), n);
+  const int status = ::pclose(pipe);
+  p.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return p;
+}
+
+std::string readFile(const fs::path& p) {
+  std::ifstream in(p);
+  std::stringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+class ProgramTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(fs::exists(kProgram)) << "build the vpslides target first";
+    dir_ = fs::temp_directory_path() / ("lsp" + std::to_string(::getpid()));
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+  fs::path dir_;
+};
+
+TEST_F(ProgramTest, PlaysAScriptInTheCurrentDirectory) {
+  std::ofstream(dir_ / "vupixs.scr") << "; shown until Esc\r\nW\r\n";
+  const Process p = runCommand("cd '" + dir_.string() + "' && '" + kProgram.string() +
+                               "' --display=png:shots --time=2026-03-04T13:30:00"
+                               " --keys='wait:3000 Esc' --sound-log=tones.log");
+  EXPECT_EQ(p.code, 0);
+  auto shot = [&](int i) {
+    const std::string n = std::to_string(i);
+    return dir_ / "shots" / (std::string(4 - n.size(), '0') + n + ".txt");
+  };
+  std::string last;
+  for (int i = 1; fs::exists(shot(i)); ++i) last = readFile(shot(i));
+  EXPECT_NE(last.find("L u m i s c o p e"), std::string::npos);
+  EXPECT_NE(last.find("Slide Show Version 8.21"), std::string::npos);
+  // The shipped VIDEO.DRV beside the program is loaded: its image takes a row.
+  EXPECT_NE(last.find("=640x755"), std::string::npos);
+  EXPECT_EQ(readFile(dir_ / "tones.log"), "# start_ms hz duration_ms\n");
+}
+
+TEST_F(ProgramTest, StartErrorAndVersion) {
+  const Process bad = runCommand("cd '" + dir_.string() + "' && '" + kProgram.string() +
+                                 "' --display=none MISSING");
+  EXPECT_EQ(bad.code, 2);
+  const Process version = runCommand("'" + kProgram.string() + "' --version");
+  EXPECT_EQ(version.code, 0);
+  EXPECT_EQ(version.out, "vpslides (Lumiscope) 8.21\n");
+  const Process help = runCommand("'" + kProgram.string() + "' --help");
+  EXPECT_NE(help.out.find("TALMO"), std::string::npos);
+  EXPECT_NE(help.out.find("--machine"), std::string::npos);
+}
+
+}  // namespace
