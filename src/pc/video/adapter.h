@@ -41,6 +41,7 @@ struct AdapterSpec {
   uint16_t memoryKb = 256;   // EGA: 64, 128 or 256
   uint8_t switches = 9;      // EGA configuration switches (0..15)
   Phosphor phosphor = Phosphor::White;  // colour of a mono monitor
+  uint8_t mode480 = 0;       // EGA-class card: BIOS number of its 640x480x16 mode, 0 none
 };
 
 class Adapter : public MemoryDevice, public PortDevice {

@@ -9,7 +9,6 @@ namespace lumi::pc {
 
 namespace {
 
-constexpr uint16_t kBlankCell = 0x0720;
 constexpr uint8_t kVideoEnable = 0x08;  // 0x3x8 bit shared by the CGA-style cards
 
 }  // namespace
@@ -31,9 +30,11 @@ std::optional<BiosModeState> VideoBios::programMode(Adapter& card, uint8_t mode,
 std::optional<BiosModeState> VideoBios::programCrtcCard(Adapter& card, uint8_t mode, bool clear) {
   const bool mono = card.kind() == CardKind::Mda || card.kind() == CardKind::Hercules ||
                     card.kind() == CardKind::HerculesPlus || card.kind() == CardKind::InColor;
+  if (card.kind() == CardKind::PcJr && biostables::pcjrMode(mode)) return programPcjr(mode, clear);
   const biostables::CrtcMode* t = mono ? (mode == 7 ? &biostables::monoMode7() : nullptr)
                                        : biostables::cgaMode(mode);
   if (!t) return std::nullopt;
+  if (card.kind() == CardKind::PcJr) writePcjrGate(0x00, 0x00, 0x0F);  // the CGA's own modes
   const uint16_t index = mono ? 0x3B4 : 0x3D4;
   const uint16_t control = static_cast<uint16_t>(index + 4);
   // Video off while the timing changes and memory is cleared.
@@ -62,19 +63,55 @@ std::optional<BiosModeState> VideoBios::programCrtcCard(Adapter& card, uint8_t m
   return st;
 }
 
+namespace {
+
+// The table a card's ROM has for a mode, given the monitor its switches name.
+const biostables::EgaMode* egaVgaTable(const EgaVgaCard& card, uint8_t mode, uint8_t display) {
+  const uint8_t mode480 = card.spec().mode480;
+  if (mode480 >= 8 && mode == mode480) {
+    if (card.vga()) return biostables::vgaGraphicsMode(0x12);
+    return display == 3 ? &biostables::egaMode480() : nullptr;
+  }
+  if (card.vga()) {
+    if (mode == 3) return &biostables::vgaMode3();
+    if (mode == 7) return &biostables::vgaMode7();
+    return biostables::vgaGraphicsMode(mode);
+  }
+  if (mode == 3 && display == 3) return &biostables::egaMode3Enhanced();
+  if (mode == 3 && display == 2) return &biostables::egaMode3Cga();
+  if (mode == 7 && display == 1) return &biostables::egaMode7();
+  const biostables::EgaMode* g = biostables::egaGraphicsMode(mode);
+  // A CGA-type monitor has only the 200-line modes; a mono one no colour graphics.
+  if (!g || display == 1 || display == 0) return nullptr;
+  if (display == 2 && g->charHeight != 8) return nullptr;
+  return g;
+}
+
+// Which colours a VGA's DAC gets with a mode.
+enum class DacLoad : uint8_t { Ega64, Cga, Mono, Colour256 };
+
+DacLoad dacLoadFor(const biostables::EgaMode& t, uint8_t mode) {
+  if (mode == 7) return DacLoad::Mono;
+  if (t.gc[gc::kMode] & 0x40) return DacLoad::Colour256;
+  const bool graphics = (t.gc[gc::kMisc] & gc::kGraphics) != 0;
+  return graphics && t.charHeight == 8 ? DacLoad::Cga : DacLoad::Ega64;
+}
+
+uint8_t dacComponent(DacLoad load, uint8_t v, int c) {
+  switch (load) {
+    case DacLoad::Mono: return biostables::monoDacLevel(v);
+    case DacLoad::Cga: return biostables::cgaDacComponent(v, c);
+    case DacLoad::Colour256: return biostables::vga256DacComponent(v, c);
+    default: return biostables::egaDacComponent(v, c);
+  }
+}
+
+}  // namespace
+
 std::optional<BiosModeState> VideoBios::programEgaVga(Adapter& card, uint8_t mode, bool clear) {
   const auto& ega = static_cast<const EgaVgaCard&>(card);
-  const biostables::EgaMode* t = nullptr;
-  if (ega.vga()) {
-    if (mode == 3) t = &biostables::vgaMode3();
-    if (mode == 7) t = &biostables::vgaMode7();
-  } else {
-    // The EGA's switches say which monitor it drives, and so which modes it has.
-    const uint8_t display = biostables::kEgaSwitchDisplay[(bus_.bda8(bda::kEgaSwitches) & 15) >> 1];
-    if (mode == 3 && display == 3) t = &biostables::egaMode3Enhanced();
-    if (mode == 3 && display == 2) t = &biostables::egaMode3Cga();
-    if (mode == 7 && display == 1) t = &biostables::egaMode7();
-  }
+  const uint8_t display = biostables::kEgaSwitchDisplay[(bus_.bda8(bda::kEgaSwitches) & 15) >> 1];
+  const biostables::EgaMode* t = egaVgaTable(ega, mode, display);
   if (!t) return std::nullopt;
 
   bus_.out8(0x3C4, 0x00);
@@ -108,15 +145,24 @@ std::optional<BiosModeState> VideoBios::programEgaVga(Adapter& card, uint8_t mod
     bus_.out8(0x3CF, t->gc[r]);
   }
   if (ega.vga()) {
+    const DacLoad load = dacLoadFor(*t, mode);
+    const int entries = load == DacLoad::Colour256 ? 256 : 64;
     bus_.out8(0x3C6, 0xFF);
     bus_.out8(0x3C8, 0x00);
-    for (uint8_t v = 0; v < 64; ++v) {
-      for (int c = 0; c < 3; ++c) {
-        bus_.out8(0x3C9, mode == 7 ? biostables::monoDacLevel(v) : biostables::egaDacComponent(v, c));
-      }
+    for (int v = 0; v < entries; ++v) {
+      for (int c = 0; c < 3; ++c) bus_.out8(0x3C9, dacComponent(load, static_cast<uint8_t>(v), c));
     }
   }
-  if (clear) fillWords(mode == 7 ? 0xB0000 : 0xB8000, 0x4000, kBlankCell);
+  const bool graphics = (t->gc[gc::kMisc] & gc::kGraphics) != 0;
+  if (clear) {
+    if (!graphics) {
+      fillWords(mode == 7 ? 0xB0000 : 0xB8000, 0x4000, kBlankCell);
+    } else if (((t->gc[gc::kMisc] >> 2) & 3) == 3) {
+      fillWords(0xB8000, 0x4000, 0);  // the CGA-compatible window
+    } else {
+      fillWords(0xA0000, 0x8000, 0);  // every plane, through the map mask
+    }
+  }
   bus_.out8(0x3C0, ac::kPaletteSource);  // the screen shows the palette again
 
   BiosModeState st;
@@ -124,31 +170,11 @@ std::optional<BiosModeState> VideoBios::programEgaVga(Adapter& card, uint8_t mod
   st.pageSize = t->pageSize;
   st.cursorShape = mode == 7 ? 0x0B0C : 0x0607;
   st.crtcPort = crtc;
-  st.modeControl = 0x29;
-  st.palette = 0x30;
+  const biostables::CrtcMode* cga = mode <= 6 ? biostables::cgaMode(mode) : nullptr;
+  st.modeControl = cga ? cga->modeControl : 0x29;
+  st.palette = cga ? cga->colourSelect : 0x30;
   st.rows = t->rows;
   st.charHeight = t->charHeight;
-  st.egaFamily = true;
-  return st;
-}
-
-std::optional<BiosModeState> VideoBios::programMcga(Adapter&, uint8_t mode, bool clear) {
-  if (mode != 3) return std::nullopt;
-  bus_.out8(0x3D8, 0x21);
-  for (uint8_t r = 0x0C; r <= 0x0F; ++r) {
-    bus_.out8(0x3D4, r);
-    bus_.out8(0x3D5, 0x00);
-  }
-  bus_.out8(0x3C6, 0xFF);
-  bus_.out8(0x3C8, 0x00);
-  for (uint32_t rgb : kRgbiColours) {
-    for (int shift = 16; shift >= 0; shift -= 8) bus_.out8(0x3C9, static_cast<uint8_t>((rgb >> shift & 0xFF) >> 2));
-  }
-  if (clear) fillWords(0xB8000, 0x4000, kBlankCell);
-  bus_.out8(0x3D8, 0x29);
-  bus_.out8(0x3D9, 0x30);
-  BiosModeState st;
-  st.charHeight = 16;
   st.egaFamily = true;
   return st;
 }

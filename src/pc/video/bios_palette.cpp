@@ -1,5 +1,5 @@
 // Video BIOS colour calls: the CGA background and palette, EGA/VGA palette registers
-// and overscan, the VGA/MCGA DAC, and dots in the CGA graphics modes.
+// and overscan, the VGA/MCGA DAC.
 #include "pc/video/ega_vga.h"
 #include "pc/video/video_bios.h"
 
@@ -42,10 +42,18 @@ void VideoBios::setCgaBackground(uint8_t colour) {
     }
     case CardKind::Ega:
     case CardKind::Vga: {
+      const uint8_t pal = static_cast<uint8_t>((bus_.bda8(bda::kPalette) & 0xE0) | (colour & 0x1F));
+      bus_.setBda8(bda::kPalette, pal);
       const uint8_t value = rgbiToEga(colour);
       writeAttribute(ac::kOverscan, value);
       const uint8_t mode = bus_.bda8(bda::kVideoMode);
       if (mode >= 4 && mode != 7) writeAttribute(0, value);  // graphics: the background too
+      if (mode == 4 || mode == 5) {
+        // Bit 4 brightens the three foreground colours, as on the CGA.
+        const uint8_t bright = (colour & 0x10) ? 8 : 0;
+        const uint8_t set = (pal & 0x20) ? 1 : 0;
+        for (uint8_t i = 1; i < 4; ++i) writeAttribute(i, rgbiToEga(static_cast<uint8_t>(i * 2 + set + bright)));
+      }
       break;
     }
     default:
@@ -76,23 +84,6 @@ void VideoBios::setCgaPaletteSet(uint8_t set) {
     default:
       break;
   }
-}
-
-void VideoBios::writeDot(uint8_t page, uint16_t x, uint16_t y, uint8_t colour) {
-  (void)page;
-  const uint8_t mode = bus_.bda8(bda::kVideoMode);
-  Adapter* card = activeCard();
-  if (!card || (card->kind() != CardKind::Cga && card->kind() != CardKind::PcJr)) return;
-  if (mode < 4 || mode > 6 || x >= (mode == 6 ? 640 : 320) || y >= 200) return;
-  // CGA graphics: even lines in the first bank, odd lines 8 KB further on.
-  const int bits = mode == 6 ? 1 : 2;
-  const uint32_t perByte = 8u / bits;
-  const uint32_t at = 0xB8000 + (y & 1u) * 0x2000 + (y >> 1) * 80u + x / perByte;
-  const int shift = static_cast<int>((perByte - 1 - x % perByte) * bits);
-  const uint8_t mask = static_cast<uint8_t>(((1 << bits) - 1) << shift);
-  const uint8_t value = static_cast<uint8_t>((colour << shift) & mask);
-  const uint8_t old = bus_.read8(at);
-  bus_.write8(at, (colour & 0x80) ? static_cast<uint8_t>(old ^ value) : static_cast<uint8_t>((old & ~mask) | value));
 }
 
 void VideoBios::setPaletteRegister(uint8_t reg, uint8_t value) {

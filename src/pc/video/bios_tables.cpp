@@ -24,6 +24,15 @@ constexpr std::array<CrtcMode, 7> kCgaModes = {{
     {80, 0x4000, 0x1E, 0x3F, true, kCrtcGraphics},
 }};
 
+// Four scan lines per character row address the four 8 KB banks; 160 bytes a line.
+constexpr std::array<uint8_t, 16> kCrtcPcjr = {0x71, 0x50, 0x5A, 0x0E, 0x3F, 0x06, 0x32, 0x38,
+                                               0x02, 0x03, 0x06, 0x07, 0x00, 0x00, 0x00, 0x00};
+constexpr PcjrMode kPcjr9 = {{40, 0x8000, 0x09, 0x00, true, kCrtcPcjr}, 0x1B, 0x00, 0x0F,
+                             {0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15}};
+// Black, green, red and yellow, as the 4-colour modes start.
+constexpr PcjrMode kPcjr10 = {{80, 0x8000, 0x09, 0x00, true, kCrtcPcjr}, 0x0B, 0x08, 0x03,
+                              {0, 2, 4, 14, 0, 2, 4, 14, 0, 2, 4, 14, 0, 2, 4, 14}};
+
 constexpr CrtcMode kMonoMode7 = {80, 0x1000, 0x29, 0x30, false, kCrtcMono};
 
 constexpr std::array<uint8_t, 20> kAttrColour = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07,
@@ -73,6 +82,7 @@ constexpr EgaMode kVga7 = {
 
 const CrtcMode* cgaMode(uint8_t mode) { return mode < kCgaModes.size() ? &kCgaModes[mode] : nullptr; }
 const CrtcMode& monoMode7() { return kMonoMode7; }
+const PcjrMode* pcjrMode(uint8_t mode) { return mode == 9 ? &kPcjr9 : mode == 10 ? &kPcjr10 : nullptr; }
 const EgaMode& egaMode3Enhanced() { return kEga3Enhanced; }
 const EgaMode& egaMode3Cga() { return kEga3Cga; }
 const EgaMode& egaMode7() { return kEga7; }
@@ -88,6 +98,26 @@ uint8_t egaDacComponent(uint8_t value, int component) {
 uint8_t monoDacLevel(uint8_t value) {
   // Bit 3 drives the video line, bit 4 the intensity.
   return static_cast<uint8_t>(((value & 0x08) ? 0x2A : 0) + ((value & 0x10) ? 0x15 : 0));
+}
+
+uint8_t cgaDacComponent(uint8_t value, int component) {
+  const int primary = 2 - component;
+  const bool on = (value >> primary) & 1;
+  const bool bright = (value & 0x10) != 0;
+  // Colour 6 is brown: the monitor halves its green.
+  if (component == 1 && (value & 7) == 6 && !bright) return 0x15;
+  return static_cast<uint8_t>((on ? 0x2A : 0) + (bright ? 0x15 : 0));
+}
+
+uint8_t vga256DacComponent(uint8_t index, int component) {
+  if (index < 16) return cgaDacComponent(static_cast<uint8_t>((index & 7) | (index & 8) << 1), component);
+  if (index < 32) return static_cast<uint8_t>((index - 16) * 63 / 15);
+  if (index < 248) {
+    const int cube = index - 32;
+    const int level = component == 0 ? cube / 36 : component == 1 ? cube / 6 % 6 : cube % 6;
+    return static_cast<uint8_t>(level * 63 / 5);
+  }
+  return 0;
 }
 
 }  // namespace lumi::pc::biostables

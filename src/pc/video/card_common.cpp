@@ -32,6 +32,47 @@ void placeCursor(host::TextCells& cells, int cursorAddr, int startAddr, bool ena
   cells.cursorCol = cells.cursorVisible ? rel % cols : 0;
 }
 
+std::array<uint8_t, 4> cgaGraphicsColours(uint8_t modeControl, uint8_t colourSelect) {
+  std::array<uint8_t, 4> c{};
+  if (modeControl & 0x10) {  // 640x200: black and the colour select's foreground
+    c[1] = colourSelect & 15;
+    return c;
+  }
+  const int bright = (colourSelect & 0x10) ? 8 : 0;
+  c[0] = colourSelect & 15;
+  if (modeControl & 0x04) {  // colour burst off: cyan, red, white
+    c[1] = static_cast<uint8_t>(3 + bright);
+    c[2] = static_cast<uint8_t>(4 + bright);
+    c[3] = static_cast<uint8_t>(7 + bright);
+  } else {
+    const int set = (colourSelect & 0x20) ? 1 : 0;
+    for (int i = 1; i < 4; ++i) c[i] = static_cast<uint8_t>(i * 2 + set + bright);
+  }
+  return c;
+}
+
+void renderCgaGraphics(const uint8_t* mem16k, uint32_t start, bool hiRes,
+                       const std::array<uint32_t, 4>& colours, host::Frame& out) {
+  const int width = hiRes ? 640 : 320;
+  out.width = width;
+  out.height = 200;
+  out.pixels.assign(static_cast<size_t>(width) * 200, 0);
+  out.text.reset();
+  out.mode = hiRes ? "640x200 graphics" : "320x200 graphics";
+  for (int y = 0; y < 200; ++y) {
+    const uint32_t row = start + (y & 1) * 0x2000u + static_cast<uint32_t>(y >> 1) * 80u;
+    uint32_t* px = &out.pixels[static_cast<size_t>(y) * width];
+    for (uint32_t b = 0; b < 80; ++b) {
+      const uint8_t byte = mem16k[(row + b) & 0x3FFF];
+      if (hiRes) {
+        for (int i = 0; i < 8; ++i) px[b * 8 + i] = colours[(byte >> (7 - i)) & 1];
+      } else {
+        for (int i = 0; i < 4; ++i) px[b * 4 + i] = colours[(byte >> (6 - 2 * i)) & 3];
+      }
+    }
+  }
+}
+
 void blankFrame(host::Frame& out, int width, int height, uint32_t colour, const char* mode) {
   out.width = width;
   out.height = height;

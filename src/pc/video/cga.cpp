@@ -18,24 +18,33 @@ constexpr std::array<uint8_t, 16> kPowerOnCrtc = {0x71, 0x50, 0x5A, 0x0A, 0x1F, 
 
 }  // namespace
 
-CgaCard::CgaCard(Bus& bus, const AdapterSpec& spec) : Adapter(bus, spec) {
+CgaCard::CgaCard(Bus& bus, const AdapterSpec& spec)
+    : Adapter(bus, spec), mem_(spec.kind == CardKind::PcJr ? kPcjrSize : kSize, 0) {
+  memMask_ = static_cast<uint32_t>(mem_.size() - 1);
   std::copy(kPowerOnCrtc.begin(), kPowerOnCrtc.end(), crtc_.regs.begin());
   mode_ = cgamode::kHiResText | cgamode::kVideoOn | cgamode::kBlink;
+  gate_[gate::kPaletteMask] = 0x0F;
+  for (uint8_t i = 0; i < 16; ++i) gate_[gate::kPalette + i] = i;
+}
+
+bool CgaCard::pcjrGraphics() const {
+  return pcjr() && ((gate_[gate::kModeControl1] & gate::kSixteenColour) ||
+                    (gate_[gate::kModeControl2] & gate::kFourColourHiRes));
 }
 
 bool CgaCard::claims(uint32_t linear) const { return linear >= kBase && linear < kVideoEnd; }
 
 uint8_t CgaCard::read8(uint32_t linear) {
   bus_.clock().charge(kCgaMemoryCostNs);
-  return mem_[(linear - kBase) & (kSize - 1)];
+  return mem_[(linear - kBase) & memMask_];
 }
 
 void CgaCard::write8(uint32_t linear, uint8_t value) {
   const bool textShown = (mode_ & cgamode::kHiResText) && (mode_ & cgamode::kVideoOn) &&
-                         !(mode_ & cgamode::kGraphics);
+                         !(mode_ & cgamode::kGraphics) && !pcjrGraphics();
   if (textShown && !(status() & cgastatus::kDisplayInactive)) ++snow_;
   bus_.clock().charge(kCgaMemoryCostNs);
-  uint8_t& cell = mem_[(linear - kBase) & (kSize - 1)];
+  uint8_t& cell = mem_[(linear - kBase) & memMask_];
   if (cell != value) {
     cell = value;
     touched();
@@ -63,6 +72,7 @@ bool CgaCard::in8(uint16_t port, uint8_t& value) {
   }
   if (port == 0x3DA) {
     bus_.clock().charge(kStatusReadCostNs);
+    gateData_ = false;
     value = status();
     return true;
   }
@@ -92,10 +102,31 @@ bool CgaCard::out8(uint16_t port, uint8_t value) {
     colour_ = value & 0x3F;
     return true;
   }
-  return port == 0x3DA || port == 0x3DB || port == 0x3DC;  // PCjr gate array, light pen
+  if (port == 0x3DA && pcjr()) {
+    if (!gateData_) {
+      gateIndex_ = value & 0x1F;
+    } else {
+      uint8_t& reg = gate_[gateIndex_];
+      const uint8_t v = gateIndex_ >= gate::kPalette ? (value & 0x0F) : value;
+      if (reg != v) touched();
+      reg = v;
+    }
+    gateData_ = !gateData_;
+    return true;
+  }
+  if (port == 0x3DF && pcjr()) {
+    if (page_ != value) touched();
+    page_ = value;
+    return true;
+  }
+  return port == 0x3DA || port == 0x3DB || port == 0x3DC;  // light pen
 }
 
 void CgaCard::render(host::Frame& out) const {
+  if (pcjrGraphics()) {
+    renderPcjrScreen(out);
+    return;
+  }
   if (!(mode_ & cgamode::kVideoOn)) {
     blankFrame(out, 640, 200, 0, "video off");
     return;
@@ -136,40 +167,52 @@ void CgaCard::renderTextScreen(host::Frame& out) const {
 }
 
 void CgaCard::renderGraphicsScreen(host::Frame& out) const {
-  // Even scan lines in the first 8 KB, odd ones in the second.
-  const bool hiRes = (mode_ & cgamode::kHiResGraphics) != 0;
-  const int width = hiRes ? 640 : 320;
-  out.width = width;
-  out.height = 200;
-  out.pixels.assign(static_cast<size_t>(width) * 200, 0);
-  out.text.reset();
-  out.mode = hiRes ? "640x200 graphics" : "320x200 graphics";
-  uint32_t colours[4];
-  if (hiRes) {
-    colours[0] = kRgbiColours[0];
-    colours[1] = kRgbiColours[colour_ & 15];
-  } else {
-    const int bright = (colour_ & 0x10) ? 8 : 0;
-    const bool cyanSet = (colour_ & 0x20) || (mode_ & cgamode::kMonochrome);
-    colours[0] = kRgbiColours[colour_ & 15];
-    if (mode_ & cgamode::kMonochrome) {
-      colours[1] = kRgbiColours[3 + bright];
-      colours[2] = kRgbiColours[4 + bright];
-      colours[3] = kRgbiColours[7 + bright];
-    } else {
-      for (int c = 1; c < 4; ++c) colours[c] = kRgbiColours[c * 2 + (cyanSet ? 1 : 0) + bright];
-    }
+  const std::array<uint8_t, 4> numbers = cgaGraphicsColours(mode_, colour_);
+  std::array<uint32_t, 4> colours{};
+  for (int i = 0; i < 4; ++i) colours[i] = kRgbiColours[numbers[i] & 15];
+  renderCgaGraphics(mem_.data(), (uint32_t{crtc_.startAddress()} * 2) & (kSize - 1),
+                    (mode_ & cgamode::kHiResGraphics) != 0, colours, out);
+}
+
+void CgaCard::renderPcjrScreen(host::Frame& out) const {
+  // Scan lines rotate over four 8 KB banks, as the row scan counter's low bits say.
+  const bool sixteen = (gate_[gate::kModeControl1] & gate::kSixteenColour) != 0;
+  const int width = sixteen ? 320 : 640;
+  const int rowLines = crtc_.scanLinesPerRow();
+  const int height = std::clamp((crtc_.regs[crtc::kVDisplayed] & 0x7F) * rowLines, 1, 400);
+  const uint32_t bytesPerLine = std::clamp<uint32_t>(crtc_.regs[crtc::kHDisplayed] * 2u, 1, 160);
+  if (!(gate_[gate::kModeControl1] & gate::kVideoOn)) {
+    blankFrame(out, width, height, 0, "video off");
+    return;
   }
-  const uint32_t start = (uint32_t{crtc_.startAddress()} * 2) & (kSize - 1);
-  for (int y = 0; y < 200; ++y) {
-    const uint32_t row = (y & 1) * 0x2000u + static_cast<uint32_t>(y >> 1) * 80u;
+  std::array<uint32_t, 16> colours{};
+  for (int i = 0; i < 16; ++i) {
+    colours[i] = kRgbiColours[gate_[gate::kPalette + (i & gate_[gate::kPaletteMask] & 15)] & 15];
+  }
+  out.width = width;
+  out.height = height;
+  out.pixels.assign(static_cast<size_t>(width) * height, colours[0]);
+  out.text.reset();
+  out.mode = sixteen ? "320x200x16 graphics" : "640x200x4 graphics";
+  const uint32_t start = uint32_t{crtc_.startAddress()} * 2;
+  for (int y = 0; y < height; ++y) {
+    const uint32_t bank = static_cast<uint32_t>((y % rowLines) & 3) * 0x2000;
+    const uint32_t row = start + static_cast<uint32_t>(y / rowLines) * bytesPerLine;
     uint32_t* px = &out.pixels[static_cast<size_t>(y) * width];
-    for (int b = 0; b < 80; ++b) {
-      const uint8_t byte = mem_[(start + row + b) & (kSize - 1)];
-      if (hiRes) {
-        for (int i = 0; i < 8; ++i) px[b * 8 + i] = colours[(byte >> (7 - i)) & 1];
-      } else {
-        for (int i = 0; i < 4; ++i) px[b * 4 + i] = colours[(byte >> (6 - 2 * i)) & 3];
+    for (uint32_t b = 0; b < bytesPerLine; ++b) {
+      const uint8_t byte = mem_[bank + ((row + b) & 0x1FFF)];
+      if (sixteen) {
+        if (b * 2 + 1 >= static_cast<uint32_t>(width)) break;
+        px[b * 2] = colours[byte >> 4];
+        px[b * 2 + 1] = colours[byte & 15];
+      } else if (b & 1) {
+        // A byte pair holds eight pixels: bit 0 of each in the first, bit 1 in the second.
+        const uint8_t low = mem_[bank + ((row + b - 1) & 0x1FFF)];
+        for (uint32_t i = 0; i < 8; ++i) {
+          const uint32_t x = (b - 1) * 4 + i;
+          if (x >= static_cast<uint32_t>(width)) break;
+          px[x] = colours[((low >> (7 - i)) & 1) | ((byte >> (7 - i)) & 1) << 1];
+        }
       }
     }
   }

@@ -41,6 +41,8 @@ inline constexpr uint8_t kBitMask = 0x08;
 inline constexpr uint8_t kCount = 9;
 inline constexpr uint8_t kReadMode1 = 0x08;
 inline constexpr uint8_t kOddEven = 0x10;
+inline constexpr uint8_t kShiftInterleave = 0x20;  // mode: CGA 2-bit pixels from planes 0/1
+inline constexpr uint8_t kShift256 = 0x40;         // mode: VGA 256-colour shifting
 inline constexpr uint8_t kGraphics = 0x01;
 }  // namespace gc
 
@@ -77,13 +79,20 @@ inline constexpr uint8_t kVRetraceStart = 0x10;
 inline constexpr uint8_t kVRetraceEnd = 0x11;  // bit 7: protect registers 0-7 (VGA)
 inline constexpr uint8_t kVDisplayEnd = 0x12;
 inline constexpr uint8_t kOffset = 0x13;
+inline constexpr uint8_t kUnderline = 0x14;
+inline constexpr uint8_t kModeControl = 0x17;  // bits below
 inline constexpr uint8_t kCount = 0x19;
+inline constexpr uint8_t kBank13 = 0x01;       // clear: address bit 13 from row scan bit 0
+inline constexpr uint8_t kBank14 = 0x02;       // clear: address bit 14 from row scan bit 1
+inline constexpr uint8_t kAddressWrap = 0x20;  // word mode: bit 15 (else 13) into bit 0
+inline constexpr uint8_t kByteMode = 0x40;     // clear: word mode, addresses shifted left
 }  // namespace vcrtc
 
 namespace misc {
 inline constexpr uint8_t kColourPorts = 0x01;  // CRTC and status at 0x3Dx, else 0x3Bx
 inline constexpr uint8_t kRamEnable = 0x02;
 inline constexpr uint8_t kClockShift = 2;      // bits 2-3 select the dot clock
+inline constexpr uint8_t kNegativeVSync = 0x80;  // 350/480 lines; clear: 200-line monitor mode
 }  // namespace misc
 
 class EgaVgaCard : public Adapter {
@@ -118,6 +127,7 @@ class EgaVgaCard : public Adapter {
   uint32_t windowBase() const;
   uint32_t windowSize() const;
   uint32_t displayLines() const;
+  uint32_t scanLineAddress(uint32_t lineIndex, uint32_t rowLines) const;
   uint32_t resolveColour(uint8_t index) const;
   uint8_t aluAndMask(int plane, uint8_t data, uint8_t mask) const;
   void writeCrtc(uint8_t value);

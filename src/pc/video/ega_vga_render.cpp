@@ -26,6 +26,10 @@ uint32_t EgaVgaCard::resolveColour(uint8_t index) const {
       return phosphorColour(spec_.phosphor, !(value & 0x08) ? 0 : (value & 0x10) ? 2 : 1);
     case Monitor::CgaColour:
       return kRgbiColours[(value & 7) | ((value & 0x10) ? 8 : 0)];
+    case Monitor::EgaColour:
+      // The enhanced display takes positive vertical sync as 200-line RGBI video.
+      if (!(misc_ & misc::kNegativeVSync)) return kRgbiColours[(value & 7) | ((value & 0x10) ? 8 : 0)];
+      return egaColour(value);
     default:
       return egaColour(value);
   }
@@ -85,14 +89,64 @@ void EgaVgaCard::renderTextScreen(host::Frame& out) const {
   out.mode = std::to_string(cells.cols) + "x" + std::to_string(cells.rows) + " text";
 }
 
+namespace {
+
+// Each bit of a plane byte spread into its own byte lane, leftmost pixel in lane 0, so
+// that four planes combine into eight 4-bit colour indices with three shifts.
+struct BitSpread {
+  std::array<uint64_t, 256> lanes{};  // lane i holds bit 7 - i of the index
+  constexpr BitSpread() {
+    for (int v = 0; v < 256; ++v) {
+      uint64_t l = 0;
+      for (int i = 0; i < 8; ++i) l |= uint64_t((v >> (7 - i)) & 1) << (8 * i);
+      lanes[static_cast<size_t>(v)] = l;
+    }
+  }
+};
+constexpr BitSpread kSpread;
+
+// Two bytes of CGA 2-bit pixels (the even one first) as eight colour indices.
+uint64_t cgaPairLanes(uint8_t even, uint8_t odd) {
+  uint64_t l = 0;
+  for (int i = 0; i < 4; ++i) {
+    l |= uint64_t((even >> (6 - 2 * i)) & 3) << (8 * i);
+    l |= uint64_t((odd >> (6 - 2 * i)) & 3) << (8 * (i + 4));
+  }
+  return l;
+}
+
+}  // namespace
+
+uint32_t EgaVgaCard::scanLineAddress(uint32_t lineIndex, uint32_t rowLines) const {
+  // The CRTC's address for one scan line: character row times the offset, then the
+  // word-mode shift and the CGA-compatible bank bits taken from the row scan counter.
+  const uint8_t modeCtl = crtc_[vcrtc::kModeControl];
+  const uint32_t start = uint32_t{crtc_[vcrtc::kStartHigh]} << 8 | crtc_[vcrtc::kStartLow];
+  const uint32_t charRow = lineIndex / rowLines;
+  const uint32_t rowScan = lineIndex % rowLines;
+  const uint32_t ma = (start + charRow * crtc_[vcrtc::kOffset] * 2u) & 0xFFFF;
+  uint32_t a = ma;
+  if (!(modeCtl & vcrtc::kByteMode)) {
+    const uint32_t low = (modeCtl & vcrtc::kAddressWrap) ? (ma >> 15) & 1 : (ma >> 13) & 1;
+    a = (ma << 1 | low) & 0xFFFF;
+  }
+  if (!(modeCtl & vcrtc::kBank13)) a = (a & ~0x2000u) | (rowScan & 1) << 13;
+  if (!(modeCtl & vcrtc::kBank14)) a = (a & ~0x4000u) | (rowScan >> 1 & 1) << 14;
+  return a;
+}
+
 void EgaVgaCard::renderGraphicsScreen(host::Frame& out) const {
   uint32_t lines = displayLines();
   if (vga() && (crtc_[vcrtc::kMaxScanLine] & 0x80)) lines /= 2;
-  const int rowLines = (crtc_[vcrtc::kMaxScanLine] & 0x1F) + 1;
+  const uint32_t rowLines = (crtc_[vcrtc::kMaxScanLine] & 0x1Fu) + 1;
+  // When the row scan counter picks the bank, every scan line is a row of its own.
+  const bool banked = (crtc_[vcrtc::kModeControl] & (vcrtc::kBank13 | vcrtc::kBank14)) !=
+                      (vcrtc::kBank13 | vcrtc::kBank14);
   const bool eightBit = vga() && (ac_[ac::kModeControl] & ac::kEightBit);
+  const bool cgaPixels = (gc_[gc::kMode] & gc::kShiftInterleave) != 0;
   const int chars = crtc_[vcrtc::kHDisplayEnd] + 1;
   const int width = std::clamp(eightBit ? chars * 4 : chars * 8, 1, 1024);
-  const int height = std::clamp<int>(static_cast<int>(lines) / rowLines, 1, 768);
+  const int height = std::clamp<int>(static_cast<int>(banked ? lines : lines / rowLines), 1, 768);
   if (!(acIndex_ & ac::kPaletteSource) || (seq_[seq::kClocking] & seq::kScreenOff)) {
     blankFrame(out, width, height, 0, "screen off");
     return;
@@ -103,30 +157,47 @@ void EgaVgaCard::renderGraphicsScreen(host::Frame& out) const {
   out.text.reset();
   out.mode = std::to_string(width) + "x" + std::to_string(height) + " graphics";
   const uint32_t start = uint32_t{crtc_[vcrtc::kStartHigh]} << 8 | crtc_[vcrtc::kStartLow];
-  std::array<uint32_t, 16> colours{};
-  for (int i = 0; i < 16; ++i) colours[i] = resolveColour(static_cast<uint8_t>(i & ac_[ac::kPlaneEnable]));
-  for (int y = 0; y < height; ++y) {
-    uint32_t* px = &out.pixels[static_cast<size_t>(y) * width];
-    if (eightBit) {
+  if (eightBit) {
+    std::array<uint32_t, 256> colours{};
+    for (int i = 0; i < 256; ++i) {
+      const uint8_t* rgb = &dac_[(i & pelMask_) * 3u];
+      colours[i] = uint32_t{dac6to8(rgb[0])} << 16 | uint32_t{dac6to8(rgb[1])} << 8 | dac6to8(rgb[2]);
+    }
+    for (int y = 0; y < height; ++y) {
+      uint32_t* px = &out.pixels[static_cast<size_t>(y) * width];
       // Chain 4: consecutive pixels in consecutive planes, four bytes per address.
       const uint32_t row = start * 4 + static_cast<uint32_t>(y) * crtc_[vcrtc::kOffset] * 8u;
       for (int x = 0; x < width; ++x) {
         const uint32_t a = row + static_cast<uint32_t>(x);
-        const uint8_t index = planes_[a & 3][(a & ~3u) & planeMask_] & pelMask_;
-        const uint8_t* rgb = &dac_[index * 3u];
-        px[x] = uint32_t{dac6to8(rgb[0])} << 16 | uint32_t{dac6to8(rgb[1])} << 8 | dac6to8(rgb[2]);
+        px[x] = colours[planes_[a & 3][(a & ~3u) & planeMask_]];
       }
-      continue;
     }
-    const uint32_t row = start + static_cast<uint32_t>(y) * crtc_[vcrtc::kOffset] * 2u;
-    const uint32_t pan = ac_[ac::kPanning] & 7;
-    for (int x = 0; x < width; ++x) {
-      const uint32_t bitPos = static_cast<uint32_t>(x) + pan;
-      const uint32_t at = (row + bitPos / 8) & planeMask_;
-      const int shift = 7 - static_cast<int>(bitPos % 8);
-      uint8_t index = 0;
-      for (int p = 0; p < 4; ++p) index |= static_cast<uint8_t>(((planes_[p][at] >> shift) & 1) << p);
-      px[x] = colours[index];
+    return;
+  }
+  std::array<uint32_t, 16> colours{};
+  for (int i = 0; i < 16; ++i) colours[i] = resolveColour(static_cast<uint8_t>(i & ac_[ac::kPlaneEnable]));
+  const int pan = ac_[ac::kPanning] & 7;
+  const uint32_t preset = crtc_[vcrtc::kPresetRow] & 0x1Fu;
+  for (int y = 0; y < height; ++y) {
+    uint32_t* px = &out.pixels[static_cast<size_t>(y) * width];
+    const uint32_t line = banked ? static_cast<uint32_t>(y) + preset % rowLines : static_cast<uint32_t>(y);
+    const uint32_t row = scanLineAddress(line, banked ? rowLines : 1);
+    // One character clock more than shown feeds the pixels that panning pulls in.
+    for (int c = 0; c <= chars; ++c) {
+      const uint32_t at = (row + static_cast<uint32_t>(c)) & planeMask_;
+      uint64_t lanes;
+      if (cgaPixels) {
+        lanes = cgaPairLanes(planes_[0][at], planes_[1][at]) |
+                cgaPairLanes(planes_[2][at], planes_[3][at]) << 2;
+      } else {
+        lanes = kSpread.lanes[planes_[0][at]] | kSpread.lanes[planes_[1][at]] << 1 |
+                kSpread.lanes[planes_[2][at]] << 2 | kSpread.lanes[planes_[3][at]] << 3;
+      }
+      const int x0 = c * 8 - pan;
+      for (int i = 0; i < 8; ++i) {
+        const int x = x0 + i;
+        if (x >= 0 && x < width) px[x] = colours[(lanes >> (8 * i)) & 15];
+      }
     }
   }
 }

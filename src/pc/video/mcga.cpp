@@ -118,8 +118,7 @@ void McgaCard::render(host::Frame& out) const {
     return;
   }
   if (mode_ & cgamode::kGraphics) {
-    // The MCGA's graphics modes arrive with the graphics adapters' modes.
-    blankFrame(out, 320, 200, dacColour(0), "graphics");
+    renderGraphicsScreen(out);
     return;
   }
   host::TextCells cells;
@@ -146,6 +145,41 @@ void McgaCard::render(host::Frame& out) const {
   look.cursorEnd = crtc_.regs[crtc::kCursorEnd] & 0x1F;
   renderText(cells, look, out);
   out.mode = std::to_string(cols) + "x25 text";
+}
+
+void McgaCard::renderGraphicsScreen(host::Frame& out) const {
+  const uint8_t ctl = crtc_.regs[mcgactl::kModeControl];
+  const uint32_t start = uint32_t{crtc_.startAddress()} * 2;
+  if (ctl & mcgactl::kColour256) {
+    std::array<uint32_t, 256> colours{};
+    for (int i = 0; i < 256; ++i) colours[i] = dacColour(static_cast<uint8_t>(i));
+    out.width = 320;
+    out.height = 200;
+    out.pixels.resize(320 * 200);
+    out.text.reset();
+    out.mode = "320x200 graphics";
+    for (uint32_t i = 0; i < 320 * 200; ++i) out.pixels[i] = colours[mem_[(start + i) & 0xFFFF]];
+    return;
+  }
+  // The two-colour modes show colour select's foreground through the DAC.
+  const uint32_t on = dacColour(colour_ & 15);
+  const uint32_t off = dacColour(0);
+  if (ctl & mcgactl::kTwoColour480) {
+    out.width = 640;
+    out.height = 480;
+    out.pixels.resize(640 * 480);
+    out.text.reset();
+    out.mode = "640x480 graphics";
+    for (uint32_t i = 0; i < 640 * 480; ++i) {
+      const uint8_t byte = mem_[(start + i / 8) & 0xFFFF];
+      out.pixels[i] = (byte >> (7 - i % 8)) & 1 ? on : off;
+    }
+    return;
+  }
+  const std::array<uint8_t, 4> numbers = cgaGraphicsColours(mode_, colour_);
+  std::array<uint32_t, 4> colours{};
+  for (int i = 0; i < 4; ++i) colours[i] = dacColour(numbers[i]);
+  renderCgaGraphics(mem_.data(), start & 0x3FFF, (mode_ & cgamode::kHiResGraphics) != 0, colours, out);
 }
 
 }  // namespace lumi::pc

@@ -81,8 +81,13 @@ void VideoBios::powerOn() {
 void VideoBios::setMode(uint8_t mode) {
   Adapter* card = activeCard();
   if (!card) return;
-  const bool clear = !(mode & 0x80);
-  const uint8_t m = mode & 0x7F;
+  bool clear = !(mode & 0x80);
+  uint8_t m = mode & 0x7F;
+  // A 480-line card's own mode number may have bit 7 set: it is that mode, cleared.
+  if (card->spec().mode480 >= 0x80 && mode == card->spec().mode480) {
+    clear = true;
+    m = mode;
+  }
   const std::optional<BiosModeState> st = programMode(*card, m, clear);
   if (!st) return;
   bus_.setBda8(bda::kVideoMode, m);

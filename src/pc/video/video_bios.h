@@ -15,6 +15,9 @@
 
 namespace lumi::pc {
 
+// A blank text cell: a space in light grey on black.
+inline constexpr uint16_t kBlankCell = 0x0720;
+
 // AH=0x0F.
 struct VideoModeInfo {
   uint8_t mode = 0;     // AL: current mode
@@ -98,6 +101,9 @@ class VideoBios {
   std::optional<BiosModeState> programCrtcCard(Adapter& card, uint8_t mode, bool clear);
   std::optional<BiosModeState> programEgaVga(Adapter& card, uint8_t mode, bool clear);
   std::optional<BiosModeState> programMcga(Adapter& card, uint8_t mode, bool clear);
+  std::optional<BiosModeState> programPcjr(uint8_t mode, bool clear);
+  void writePcjrGate(uint8_t modeControl1, uint8_t modeControl2, uint8_t paletteMask);
+  void writePlanarDot(uint32_t at, uint8_t bit, uint8_t colour);
   std::optional<BiosModeState> programPlain(Adapter& card, uint8_t mode, bool clear);
   void fillWords(uint32_t linear, uint32_t words, uint16_t value);
   void writeCrtcPair(uint8_t reg, uint16_t value);
