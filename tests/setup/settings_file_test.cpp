@@ -1,0 +1,243 @@
+// VUPIX.CFG as the editor reads and writes it: new, short, exact and long files, a
+// cancelled edit, and saves that fail on a read-only file, a full disk and a
+// write-protected directory without costing the settings already on disk.
+#include "setup/settings_file.h"
+
+#include <sys/mount.h>
+#include <unistd.h>
+
+#include <cstdlib>
+
+#include "setup/form.h"
+#include "setup_fixture.h"
+
+namespace lumi::setup {
+namespace {
+
+using testing::RunResult;
+using testing::SetupTest;
+
+// Enter on every field of a new file: nine colour fields, the options up to the read
+// buffer, where the blank letter is refused until one is typed, and the rest.
+std::string enterOnEveryField(char bufferLetter) {
+  std::string keys = "wait:100";
+  for (int i = 0; i < 9; ++i) keys += " Enter";
+  for (int i = 0; i < 4; ++i) keys += " Enter";
+  keys += " Enter \"" + std::string(1, bufferLetter) + "\" Enter";
+  for (int i = 0; i < 6; ++i) keys += " Enter";
+  return keys;
+}
+
+// The record a new file gets on a colour screen.
+SettingsRecord newRecord(char bufferLetter) {
+  SettingsRecord r;
+  r.colours = textscreen::DefaultColours(false);
+  r.bufferLetter = bufferLetter;
+  return r;
+}
+
+// A record with every field away from its default.
+SettingsRecord fullRecord() {
+  SettingsRecord r;
+  r.colours = {{{7, 0}, {14, 2}, {15, 2}, {0, 7}, {1, 7}, {10, 1}, {0, 5}}};
+  r.mode480 = 37;
+  r.forceVideo = 'E';
+  r.logPath = "C:\\LOGS\\VIEWER";
+  r.dirMask = "C:\\PICTURES\\HOLIDAY\\*.GIF";
+  r.twoColumns = true;
+  r.panBypass = true;
+  r.pcjrModes = true;
+  r.bufferLetter = 'M';
+  r.fullDirectory = true;
+  r.dirSize = 300;
+  r.quietMode = true;
+  return r;
+}
+
+void expectWriteErrorScreen(const RunResult& r) {
+  EXPECT_EQ(r.code, 2);
+  EXPECT_EQ(r.screen.text(3, 0, 58), kWriteErrorText);
+  EXPECT_NE(r.screen.row(0).find(kTitleText), std::string::npos) << "title lines stay";
+  EXPECT_EQ(r.buzzes(), 1);
+}
+
+TEST_F(SetupTest, NewFileAfterEnterOnEveryField) {
+  for (const char letter : {'S', 'M', 'L'}) {
+    std::filesystem::remove(cfg());
+    const RunResult r = run(enterOnEveryField(letter));
+    EXPECT_EQ(r.code, 0) << letter;
+    EXPECT_EQ(r.beeps(), 1) << "the blank buffer letter is refused once";
+    const std::string saved = readFile(cfg());
+    ASSERT_EQ(saved.size(), kSettingsSize);
+    EXPECT_EQ(saved, bytesOf(newRecord(letter))) << letter;
+    EXPECT_EQ(listing(bin()), std::vector<std::string>{"VUPIX.CFG"}) << "nothing left beside it";
+  }
+  // The new file holds what a new file stands for, field by field.
+  const std::string saved = readFile(cfg());
+  SettingsBytes b{};
+  std::copy(saved.begin(), saved.end(), b.begin());
+  const SettingsRecord back = decodeSettings(b);
+  EXPECT_EQ(back.mode480, -1);
+  EXPECT_EQ(back.forceVideo, ' ');
+  EXPECT_EQ(back.dirSize, 120);
+  EXPECT_EQ(back.bufferLetter, 'L');
+  EXPECT_TRUE(back.logPath.empty() && back.dirMask.empty());
+}
+
+TEST_F(SetupTest, EscOnTheFirstFieldLeavesNoFile) {
+  const RunResult r = run("wait:100 Esc");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_TRUE(listing(bin()).empty());
+  EXPECT_TRUE(listing(work()).empty());
+}
+
+TEST_F(SetupTest, CancelledEditLeavesTheFileAsItWas) {
+  const std::string old = bytesOf(fullRecord());
+  writeFile(cfg(), old);
+  // The top background becomes red and the screen shows it, then Esc twice.
+  const RunResult r = run("wait:100 \"4\" Enter Enter Enter Esc Esc");
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(editor().ts.screen.colours[textscreen::kTopNormal].background, 4);
+  EXPECT_EQ(readFile(cfg()), old);
+}
+
+TEST_F(SetupTest, LongFileIsReadForItsFirst183BytesAndCutOnSave) {
+  const std::string record = bytesOf(fullRecord());
+  writeFile(cfg(), record + std::string(17, '\x5A'));
+  std::string keys = "wait:100";
+  for (int i = 0; i < 9 + 11; ++i) keys += " Enter";
+  const RunResult r = run(keys);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.beeps(), 0);
+  EXPECT_EQ(readFile(cfg()), record);
+}
+
+TEST_F(SetupTest, ShortFileLeavesTheMissingBytesZero) {
+  const std::string ten("\x07\x00\x0E\x02\x0F\x02\x00\x07\x01\x07", 10);
+  writeFile(cfg(), ten);
+  run("wait:100 Esc");
+  const SetupEditor& e = editor();
+  EXPECT_EQ(e.ts.screen.colours[textscreen::kTopNormal].foreground, 14);
+  EXPECT_EQ(e.ts.screen.colours[textscreen::kInputField].foreground, 0);
+  EXPECT_EQ(e.ts.screen.colours[textscreen::kInputField].background, 0);
+  EXPECT_EQ(e.ts.screen.colours[textscreen::kBorder].background, 0);
+  EXPECT_EQ(e.settings.mode480, 0);
+  EXPECT_EQ(e.settings.record.forceVideo, 0);
+  EXPECT_EQ(e.settings.record.bufferLetter, 0);
+  EXPECT_EQ(e.settings.record.dirSize, 0);
+  EXPECT_EQ(readFile(cfg()), ten);
+
+  // The input-field text turns white on the black background; the zero bytes of the
+  // letters are refused until cleared or replaced.
+  std::string keys = "wait:100";
+  for (int i = 0; i < 9; ++i) keys += " Enter";
+  keys += " Enter Backspace Enter Enter Enter Enter Backspace \"l\" Enter";
+  for (int i = 0; i < 6; ++i) keys += " Enter";
+  const RunResult r = run(keys);
+  EXPECT_EQ(r.code, 0);
+  EXPECT_EQ(r.beeps(), 1);
+  std::string expected(kSettingsSize, '\0');
+  expected.replace(0, 10, ten);
+  expected[10] = 15;
+  expected[16] = ' ';
+  expected[178] = 'L';
+  EXPECT_EQ(readFile(cfg()), expected);
+}
+
+TEST_F(SetupTest, SaveClearsWhatAnInterruptedSaveLeft) {
+  writeFile(cfg(), bytesOf(fullRecord()));
+  writeFile(bin() / "VUPIX.$$$", "half a record");
+  writeFile(bin() / "VUPIX.OLD", "an old copy");
+  std::string keys = "wait:100 \"2\" Enter";
+  for (int i = 0; i < 8 + 11; ++i) keys += " Enter";
+  const RunResult r = run(keys);
+  EXPECT_EQ(r.code, 0);
+  SettingsRecord expected = fullRecord();
+  expected.colours[1].background = expected.colours[2].background = 2;
+  EXPECT_EQ(readFile(cfg()), bytesOf(expected));
+  EXPECT_EQ(listing(bin()), std::vector<std::string>{"VUPIX.CFG"});
+}
+
+TEST_F(SetupTest, ReadOnlyFileIsNotReplaced) {
+  const std::string old = bytesOf(fullRecord());
+  writeFile(cfg(), old);
+  std::filesystem::permissions(cfg(), std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
+  std::string keys = "wait:100";
+  for (int i = 0; i < 9 + 11; ++i) keys += " Enter";
+  const RunResult r = run(keys);
+  expectWriteErrorScreen(r);
+  EXPECT_EQ(readFile(cfg()), old);
+  EXPECT_EQ(listing(bin()), std::vector<std::string>{"VUPIX.CFG"});
+}
+
+// A small file system of its own, mounted for one test when the test runs as root.
+class Mounted {
+ public:
+  explicit Mounted(const std::filesystem::path& dir) : dir_(dir) {
+    std::filesystem::create_directories(dir);
+    ok_ = ::geteuid() == 0 && ::mount("tmpfs", dir.c_str(), "tmpfs", 0, "size=64k") == 0;
+  }
+  ~Mounted() {
+    if (ok_) ::umount2(dir_.c_str(), MNT_DETACH);
+  }
+  Mounted(const Mounted&) = delete;
+  Mounted& operator=(const Mounted&) = delete;
+  bool ok() const { return ok_; }
+  bool makeReadOnly() {
+    return ::mount("tmpfs", dir_.c_str(), "tmpfs", MS_REMOUNT | MS_RDONLY, "size=64k") == 0;
+  }
+
+ private:
+  std::filesystem::path dir_;
+  bool ok_ = false;
+};
+
+TEST_F(SetupTest, FullDiskKeepsTheOldFile) {
+  const std::filesystem::path disk = root() / "DISK";
+  Mounted mount(disk);
+  if (!mount.ok()) GTEST_SKIP() << "mounting a small tmpfs needs root (CAP_SYS_ADMIN)";
+  useProgramDir(disk);
+  const std::string old = bytesOf(fullRecord());
+  writeFile(cfg(), old);
+  {
+    // Fill every block that is left.
+    std::FILE* f = std::fopen((disk / "FILLER").c_str(), "wb");
+    ASSERT_NE(f, nullptr);
+    const std::string block(512, 'x');
+    while (std::fwrite(block.data(), 1, block.size(), f) == block.size() && std::fflush(f) == 0) {
+    }
+    std::fclose(f);
+  }
+  std::string keys = "wait:100";
+  for (int i = 0; i < 9 + 11; ++i) keys += " Enter";
+  const RunResult r = run(keys);
+  expectWriteErrorScreen(r);
+  EXPECT_EQ(readFile(cfg()), old);
+  EXPECT_EQ(listing(disk), (std::vector<std::string>{"FILLER", "VUPIX.CFG"}));
+}
+
+TEST_F(SetupTest, WriteProtectedDirectoryKeepsTheOldFile) {
+  const std::string old = bytesOf(fullRecord());
+  const std::filesystem::path disk = root() / "DISK";
+  Mounted mount(disk);
+  if (mount.ok()) {
+    // Root writes into any directory whatever its permission bits; a read-only file
+    // system holds even for root.
+    useProgramDir(disk);
+    writeFile(cfg(), old);
+    ASSERT_TRUE(mount.makeReadOnly());
+  } else {
+    ASSERT_NE(::geteuid(), 0u) << "as root the tmpfs mount is needed";
+    writeFile(cfg(), old);
+    std::filesystem::permissions(bin(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
+  }
+  std::string keys = "wait:100";
+  for (int i = 0; i < 9 + 11; ++i) keys += " Enter";
+  const RunResult r = run(keys);
+  expectWriteErrorScreen(r);
+  EXPECT_EQ(readFile(cfg()), old);
+  EXPECT_EQ(listing(cfg().parent_path()), std::vector<std::string>{"VUPIX.CFG"});
+}
+
+}  // namespace
+}  // namespace lumi::setup
