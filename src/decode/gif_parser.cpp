@@ -3,7 +3,9 @@
 // "GIF" already). Every image is decoded at its own place into the same picture store
 // and screen, with its own colour table. The loop stops at the trailer, at a block type
 // it does not know (which includes the 0x1A the reader gives past the end of the file),
-// at a decoder failure, and after a stop by key.
+// at a decoder failure, and after a stop by key. One deliberate difference from a
+// literal reading: an extension that the end of the file cuts off is not skipped for
+// ever (its missing length bytes all read as 0x1A, never as the terminating 0).
 #include "decode/gif_parser.h"
 
 #include "decode/lzw.h"
@@ -100,7 +102,13 @@ void skipExtension(slides::SlideShow& s) {
   uint8_t scratch[255];
   const bool storeFits = uint32_t{s.show.pictureRows} * 640 >= sizeof scratch;
   uint8_t* sink = storeFits ? s.pc.bus().ram(s.show.pictureBuffer.linear()) : scratch;
-  for (uint8_t length = readByte(s); length != 0; length = readByte(s)) readBytes(s, sink, length);
+  const uint32_t validAt = s.show.readBlock.linear() + hdr::kValidCount;
+  for (uint8_t length = readByte(s); length != 0; length = readByte(s)) {
+    // Past the end of the file every length reads as 0x1A; an extension cut off by the
+    // end would be skipped for ever, so it ends there and the loop sees the 0x1A.
+    if (peek16(s.pc.bus(), validAt) == 0) break;
+    readBytes(s, sink, length);
+  }
 }
 
 void readImage(slides::SlideShow& s, const video::WriterOps* writers) {

@@ -288,6 +288,14 @@ void decodeCodes(Frame& f) {
     ++rowPos;
     return rowPos != rowLength || finishRow();
   };
+  // Outputs one pixel that is a whole string; false when decoding ends with it.
+  auto putOne = [&](uint8_t p) {
+    if (rowLength == 0) {
+      f.result = f.out.passStep[0] == 1 ? LzwResult::PastLastRow : LzwResult::PastLastPass;
+      return false;
+    }
+    return putPixel(p);
+  };
   // Outputs the string of `code`, followed by `tail` when hasTail, `count` pixels in all
   // (0 when unknown); false when decoding ends inside it.
   auto emit = [&](uint16_t code, bool hasTail, uint8_t tail, uint16_t count) {
@@ -356,7 +364,7 @@ void decodeCodes(Frame& f) {
       previousCode = c;
       firstPixel = c;
       afterClear = false;
-      if (!putPixel(static_cast<uint8_t>(c))) break;
+      if (!putOne(static_cast<uint8_t>(c))) break;
       continue;
     }
 
@@ -373,7 +381,8 @@ void decodeCodes(Frame& f) {
       f.result = LzwResult::Done;
       break;
     } else if (c < clearCode) {
-      if (!emit(c, false, 0, 1)) break;
+      firstPixel = c;
+      if (!putOne(static_cast<uint8_t>(c))) break;
     } else {
       reset();
       afterClear = true;
