@@ -127,7 +127,7 @@ class EgaVgaCard : public Adapter {
   uint32_t windowBase() const;
   uint32_t windowSize() const;
   uint32_t displayLines() const;
-  uint32_t scanLineAddress(uint32_t lineIndex, uint32_t rowLines) const;
+  uint32_t memoryAddress(uint32_t ma, uint32_t rowScan) const;
   uint32_t resolveColour(uint8_t index) const;
   uint8_t aluAndMask(int plane, uint8_t data, uint8_t mask) const;
   void writeCrtc(uint8_t value);

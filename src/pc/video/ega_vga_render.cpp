@@ -117,14 +117,11 @@ uint64_t cgaPairLanes(uint8_t even, uint8_t odd) {
 
 }  // namespace
 
-uint32_t EgaVgaCard::scanLineAddress(uint32_t lineIndex, uint32_t rowLines) const {
-  // The CRTC's address for one scan line: character row times the offset, then the
-  // word-mode shift and the CGA-compatible bank bits taken from the row scan counter.
+uint32_t EgaVgaCard::memoryAddress(uint32_t ma, uint32_t rowScan) const {
+  // The CRTC's counter as the memory sees it: the word-mode shift, then the
+  // CGA-compatible bank bits taken from the row scan counter.
   const uint8_t modeCtl = crtc_[vcrtc::kModeControl];
-  const uint32_t start = uint32_t{crtc_[vcrtc::kStartHigh]} << 8 | crtc_[vcrtc::kStartLow];
-  const uint32_t charRow = lineIndex / rowLines;
-  const uint32_t rowScan = lineIndex % rowLines;
-  const uint32_t ma = (start + charRow * crtc_[vcrtc::kOffset] * 2u) & 0xFFFF;
+  ma &= 0xFFFF;
   uint32_t a = ma;
   if (!(modeCtl & vcrtc::kByteMode)) {
     const uint32_t low = (modeCtl & vcrtc::kAddressWrap) ? (ma >> 15) & 1 : (ma >> 13) & 1;
@@ -181,10 +178,14 @@ void EgaVgaCard::renderGraphicsScreen(host::Frame& out) const {
   for (int y = 0; y < height; ++y) {
     uint32_t* px = &out.pixels[static_cast<size_t>(y) * width];
     const uint32_t line = banked ? static_cast<uint32_t>(y) + preset % rowLines : static_cast<uint32_t>(y);
-    const uint32_t row = scanLineAddress(line, banked ? rowLines : 1);
+    const uint32_t rowLen = banked ? rowLines : 1;
+    const uint32_t ma = start + line / rowLen * crtc_[vcrtc::kOffset] * 2u;
+    const uint32_t rowScan = line % rowLen;
+    const bool plain = (crtc_[vcrtc::kModeControl] & vcrtc::kByteMode) && !banked;
     // One character clock more than shown feeds the pixels that panning pulls in.
     for (int c = 0; c <= chars; ++c) {
-      const uint32_t at = (row + static_cast<uint32_t>(c)) & planeMask_;
+      const uint32_t at = (plain ? ma + static_cast<uint32_t>(c) : memoryAddress(ma + static_cast<uint32_t>(c), rowScan)) &
+                          planeMask_;
       uint64_t lanes;
       if (cgaPixels) {
         lanes = cgaPairLanes(planes_[0][at], planes_[1][at]) |
