@@ -3,6 +3,9 @@
 
 #include <algorithm>
 
+#include "pc/video/bios_tables.h"
+#include "pc/video/text_render.h"
+
 namespace lumi::pc {
 
 namespace {
@@ -13,6 +16,24 @@ void put16(std::vector<uint8_t>& b, uint16_t v) {
 }
 
 uint16_t get16(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
+
+// The largest frame the card keeps: 1024x768 and a little room for odd tables.
+constexpr uint32_t kMaxWidth = 1600;
+constexpr uint32_t kMaxHeight = 1200;
+
+constexpr std::array<uint8_t, 17> kDefaultEgaRegs = {0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38,
+                                                     0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x00};
+
+// A DAC component of `bits` bits as 8 bits.
+uint8_t scaleComponent(uint8_t v, uint8_t bits) {
+  if (bits >= 8) return v;
+  if (bits == 6) return dac6to8(v);
+  if (bits == 0) return 0;
+  const uint32_t max = (1u << bits) - 1;
+  return static_cast<uint8_t>(std::min<uint32_t>(v, max) * 255 / max);
+}
+
+uint32_t rgb(uint8_t r, uint8_t g, uint8_t b) { return uint32_t{r} << 16 | uint32_t{g} << 8 | b; }
 
 }  // namespace
 
@@ -58,6 +79,8 @@ bool DriverCard::recognised(FarPtr image) {
   return std::equal(kDriverSignature.begin(), kDriverSignature.end(), bus_.ram(at));
 }
 
+DriverCard::DriverCard(Bus& bus) : bus_(bus) { bus_.attachPorts(this); }
+
 void DriverCard::call(FarPtr image, const DriverCall& c) {
   if (!recognised(image)) return;
   const uint32_t at = image.linear();
@@ -72,7 +95,8 @@ void DriverCard::call(FarPtr image, const DriverCall& c) {
           bus_.ram(e), kDriverModeEntrySize)));
     }
     initialised_ = true;
-    currentMode_ = -1;
+    endMode();
+    rowsPut_ = 0;
     calls_.push_back(c);
     return;
   }
@@ -80,14 +104,125 @@ void DriverCard::call(FarPtr image, const DriverCall& c) {
   if (c.function >= drvfn::kSetMode && c.function < drvfn::kSetMode + 0x100) {
     const size_t mode = c.function - drvfn::kSetMode;
     if (mode >= modes_.size()) return;
-    currentMode_ = static_cast<int>(mode);
+    setMode(mode);
   } else if (c.function == drvfn::kLeave) {
-    currentMode_ = -1;
-  } else if (c.function != drvfn::kEgaPalette && c.function != drvfn::kDacPalette &&
-             c.function != drvfn::kPutRow) {
+    endMode();
+  } else if (c.function == drvfn::kEgaPalette) {
+    loadEgaPalette(c.data);
+  } else if (c.function == drvfn::kDacPalette) {
+    loadDacPalette(c.data);
+  } else if (c.function == drvfn::kPutRow) {
+    putRow(c);
+    return;
+  } else {
     return;
   }
   calls_.push_back(c);
+}
+
+void DriverCard::setMode(size_t mode) {
+  const DriverModeInfo& m = modes_[mode];
+  currentMode_ = static_cast<int>(mode);
+  // A mode the card cannot show keeps a frame of nothing; its calls still answer.
+  const uint32_t w = m.width <= kMaxWidth ? m.width : 0;
+  const uint32_t h = m.height <= kMaxHeight ? m.height : 0;
+  frame_.assign(static_cast<size_t>(w) * h, 0);
+  for (int i = 0; i < 256; ++i) {
+    const auto c = [i](int component) {
+      return dac6to8(biostables::vga256DacComponent(static_cast<uint8_t>(i), component));
+    };
+    dac_[static_cast<size_t>(i)] = rgb(c(0), c(1), c(2));
+  }
+  egaRegs_ = kDefaultEgaRegs;
+  egaPalette_ = false;
+  ++generation_;
+}
+
+void DriverCard::endMode() {
+  if (currentMode_ < 0) return;
+  currentMode_ = -1;
+  frame_.clear();
+  frame_.shrink_to_fit();
+  ++generation_;
+}
+
+void DriverCard::putRow(const DriverCall& c) {
+  ++rowsPut_;
+  if (!active()) return;
+  const DriverModeInfo& m = modes_[static_cast<size_t>(currentMode_)];
+  if (frame_.empty() || c.row >= m.height || c.column >= m.width) return;
+  const uint32_t n = std::min<uint32_t>(c.count, m.width - c.column);
+  const uint8_t mask = m.colours <= 16 ? 0x0F : 0xFF;
+  uint8_t* dst = &frame_[static_cast<size_t>(c.row) * m.width + c.column];
+  const uint32_t src = c.data.linear();
+  for (uint32_t i = 0; i < n; ++i) dst[i] = bus_.read8((src + i) & (kMemorySize - 1)) & mask;
+  ++generation_;
+}
+
+void DriverCard::loadEgaPalette(FarPtr regs17) {
+  for (uint32_t i = 0; i < egaRegs_.size(); ++i) egaRegs_[i] = bus_.read8((regs17 + i).linear()) & 0x3F;
+  egaPalette_ = true;
+  ++generation_;
+}
+
+void DriverCard::loadDacPalette(FarPtr rgb768) {
+  const uint8_t bits = active() ? modes_[static_cast<size_t>(currentMode_)].dacBits : 6;
+  const uint8_t mask = bits >= 8 ? 0xFF : static_cast<uint8_t>((1u << bits) - 1);
+  for (uint32_t i = 0; i < 256; ++i) {
+    uint8_t c[3];
+    for (uint32_t k = 0; k < 3; ++k) c[k] = scaleComponent(bus_.read8((rgb768 + (i * 3 + k)).linear()) & mask, bits);
+    dac_[i] = rgb(c[0], c[1], c[2]);
+  }
+  egaPalette_ = false;
+  ++generation_;
+}
+
+bool DriverCard::in8(uint16_t, uint8_t&) { return false; }
+
+bool DriverCard::out8(uint16_t port, uint8_t value) {
+  switch (port) {
+    case 0x3C8:
+      dacIndex_ = value;
+      dacStep_ = 0;
+      break;
+    case 0x3C9:
+      dacPending_[dacStep_] = dac6to8(value);
+      if (++dacStep_ == 3) {
+        dac_[dacIndex_++] = rgb(dacPending_[0], dacPending_[1], dacPending_[2]);
+        dacStep_ = 0;
+        egaPalette_ = false;
+        if (active()) ++generation_;
+      }
+      break;
+    case 0x3C2:  // a standard EGA/VGA mode being programmed
+    case 0x3D8:  // a standard CGA/MCGA mode
+      endMode();
+      break;
+    default:
+      break;
+  }
+  return false;  // the standard card answers as well
+}
+
+void DriverCard::render(host::Frame& out) const {
+  out.text.reset();
+  if (!active() || frame_.empty()) {
+    out.width = 640;
+    out.height = 480;
+    out.pixels.assign(640 * 480, 0);
+    out.mode = "driver off";
+    return;
+  }
+  const DriverModeInfo& m = modes_[static_cast<size_t>(currentMode_)];
+  std::array<uint32_t, 256> colours = dac_;
+  if (m.colours <= 16 && egaPalette_) {
+    for (size_t i = 0; i < 16; ++i) colours[i] = egaColour(egaRegs_[i]);
+  }
+  out.width = m.width;
+  out.height = m.height;
+  out.pixels.resize(frame_.size());
+  for (size_t i = 0; i < frame_.size(); ++i) out.pixels[i] = colours[frame_[i]];
+  out.mode = std::to_string(m.width) + "x" + std::to_string(m.height) + "x" + std::to_string(m.colours) + " driver";
 }
 
 }  // namespace lumi::pc

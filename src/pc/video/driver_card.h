@@ -2,14 +2,21 @@
 // bytes name the virtual card that this PC implements, byte 19 holds the number of
 // modes and a 10-byte entry per mode follows from byte 20. The program loads the file
 // into its memory and calls it with a function code; the card answers every call by
-// looking at that image through the bus. Calls are kept in a log for tests.
+// looking at that image through the bus, keeps its own frame buffer and palette, and
+// renders them while one of its modes is on. Like the extended modes of a super-VGA
+// chip it shares the VGA's ports: it listens (and never answers) to the DAC ports,
+// which a mode flagged for the DAC loads directly, and a standard mode programmed
+// through the misc output or mode control ports ends its mode. Every call but put row
+// is kept in a log for tests; put rows are counted.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <string_view>
 #include <vector>
 
+#include "host/display.h"
 #include "pc/bus.h"
 
 namespace lumi::pc {
@@ -59,9 +66,10 @@ std::vector<uint8_t> buildDriverImage(const std::vector<DriverModeInfo>& modes);
 // A mode-table entry from its 10 little-endian bytes.
 DriverModeInfo decodeDriverMode(std::span<const uint8_t, kDriverModeEntrySize> entry);
 
-class DriverCard {
+class DriverCard : public PortDevice {
  public:
-  explicit DriverCard(Bus& bus) : bus_(bus) {}
+  // Listens on the bus's ports from construction on.
+  explicit DriverCard(Bus& bus);
   DriverCard(const DriverCard&) = delete;
   DriverCard& operator=(const DriverCard&) = delete;
 
@@ -69,24 +77,49 @@ class DriverCard {
   static bool accepts(std::span<const uint8_t> image);
 
   // A call entering the driver image at `image`. An image this card does not
-  // recognise does nothing; set mode, palettes, put row and leave are recorded only
-  // until the card draws.
+  // recognise does nothing, nor does any call before initialise.
   void call(FarPtr image, const DriverCall& c);
 
   bool initialised() const { return initialised_; }
   const std::vector<DriverModeInfo>& modes() const { return modes_; }
-  // The mode set last, -1 for none (or after leave).
+  // The mode set last, -1 for none (or after leave, or after a standard mode set).
   int currentMode() const { return currentMode_; }
+  // True while a driver mode is on: the colour screen shows this card's frame.
+  bool active() const { return currentMode_ >= 0; }
   const std::vector<DriverCall>& calls() const { return calls_; }
+  // Put-row calls answered since initialise.
+  uint64_t rowsPut() const { return rowsPut_; }
+  // Changes whenever the rendered frame may have changed.
+  uint64_t generation() const { return generation_; }
+  // The current mode's picture at its own resolution; a black 640x480 frame when off.
+  void render(host::Frame& out) const;
+
+  // PortDevice: the card only listens.
+  bool in8(uint16_t port, uint8_t& value) override;
+  bool out8(uint16_t port, uint8_t value) override;
 
  private:
   bool recognised(FarPtr image);
+  void setMode(size_t mode);
+  void putRow(const DriverCall& c);
+  void loadEgaPalette(FarPtr regs17);
+  void loadDacPalette(FarPtr rgb768);
+  void endMode();
 
   Bus& bus_;
   bool initialised_ = false;            // initialise has been called
   std::vector<DriverModeInfo> modes_;   // read from the image at initialise
   int currentMode_ = -1;                // mode number set, -1 none
-  std::vector<DriverCall> calls_;       // every accepted call, in order
+  std::vector<DriverCall> calls_;       // every accepted call but put row, in order
+  uint64_t rowsPut_ = 0;                // put-row calls answered
+  uint64_t generation_ = 0;             // bumped by every visible change
+  std::vector<uint8_t> frame_;          // one colour value per pixel of the mode
+  std::array<uint32_t, 256> dac_{};     // palette as 0xRRGGBB
+  std::array<uint8_t, 17> egaRegs_{};   // EGA palette registers and overscan
+  bool egaPalette_ = false;             // 16-colour modes show egaRegs_ rather than dac_
+  uint8_t dacIndex_ = 0;                // shared DAC port: entry being written
+  uint8_t dacStep_ = 0;                 // shared DAC port: component being written
+  std::array<uint8_t, 3> dacPending_{};  // shared DAC port: components so far
 };
 
 }  // namespace lumi::pc
