@@ -167,5 +167,29 @@ TEST(DriverCard, LeaveUnknownImagesAndBadCallsChangeNothingVisible) {
   EXPECT_FALSE(fresh.initialised());
 }
 
+TEST(DriverCard, GarbageCallsNeverBreakIt) {
+  std::vector<DriverModeInfo> modes = kModes;
+  modes.push_back({65535, 65535, 256, 0, 0, 0, 0});  // more than any card can show
+  modes.push_back({0, 0, 7, 9, 0, 0, 0});
+  DriverMachine m(modes);
+  uint32_t seed = 99;
+  auto next = [&seed] {
+    seed = seed * 1103515245u + 12345u;
+    return static_cast<uint16_t>(seed >> 12);
+  };
+  const uint16_t functions[] = {drvfn::kInit, drvfn::kSetMode, drvfn::kEgaPalette, drvfn::kDacPalette,
+                                drvfn::kPutRow, drvfn::kLeave};
+  for (int i = 0; i < 3000; ++i) {
+    uint16_t f = functions[next() % 6];
+    if (f == drvfn::kSetMode) f = static_cast<uint16_t>(f + next() % 9);
+    if (f == drvfn::kInit && next() % 8) f = drvfn::kPutRow;
+    m.call(f, FarPtr{next(), next()}, next(), next(), next());
+    if (i % 100 == 0) {
+      const host::Frame fr = m.render();
+      ASSERT_EQ(fr.pixels.size(), static_cast<size_t>(fr.width) * fr.height);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lumi::pc
