@@ -13,6 +13,8 @@ namespace {
 
 // Polls with nothing else happening in between, before the real clock starts sleeping.
 constexpr uint32_t kBusyPollsBeforeSleep = 50;
+// Quiet polls (about half a second of 2 ms sleeps) before the sleeps get longer.
+constexpr uint32_t kLongQuietPolls = 300;
 
 DosConfig dosConfigFor(const MachineConfig& config) {
   DosConfig dos;
@@ -123,14 +125,21 @@ void Machine::pumpKeys() {
 }
 
 void Machine::idle() {
+  // A closed front end answers every key wait with Esc, so a program that needs more
+  // than one Esc to leave (a form that steps back first) still ends, never saving.
+  if (closed_ && keyboard_->buffered() == 0) keyboard_->press(0x01, 0x1B);
   if (clock_.kind() == ClockKind::Virtual) {
     clock_.charge(kNsPerMs);
     return;
   }
   // Real clock: a program that only polls gets put to sleep; one that does work
-  // between polls (a decoder polls once per row) never does.
+  // between polls (a decoder polls once per row) never does. A long quiet spell
+  // sleeps longer, still well within a key's reaction time.
   if (bus_.activity() == lastIdleActivity_) {
-    if (++quietPolls_ > kBusyPollsBeforeSleep) {
+    ++quietPolls_;
+    if (quietPolls_ > kLongQuietPolls) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    } else if (quietPolls_ > kBusyPollsBeforeSleep) {
       std::this_thread::sleep_for(std::chrono::milliseconds(2));
     }
   } else {
@@ -147,12 +156,23 @@ std::string Machine::screenName(int screen) const {
   return cards_[static_cast<size_t>(screen)]->monochrome() ? "mono" : "colour";
 }
 
+// The driver card shares the colour monitor: while one of its modes is on, the colour
+// screen shows its frame instead of the standard card's.
+bool Machine::driverShows(int screen) const {
+  return driverCard_.active() && !cards_[static_cast<size_t>(screen)]->monochrome();
+}
+
 uint64_t Machine::screenGeneration(int screen) const {
-  return cards_[static_cast<size_t>(screen)]->generation();
+  const uint64_t card = cards_[static_cast<size_t>(screen)]->generation();
+  return driverShows(screen) ? card + driverCard_.generation() + (uint64_t{1} << 62) : card;
 }
 
 void Machine::renderScreen(int screen, host::Frame& out) const {
-  cards_[static_cast<size_t>(screen)]->render(out);
+  if (driverShows(screen)) {
+    driverCard_.render(out);
+  } else {
+    cards_[static_cast<size_t>(screen)]->render(out);
+  }
 }
 
 int runProgram(Machine& machine, const std::function<void(Machine&)>& main, std::ostream& diag) {

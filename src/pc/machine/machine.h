@@ -103,6 +103,7 @@ class Machine : public host::FrameSource {
   void pumpKeys();
   void idle();
   void runExitProcs();
+  bool driverShows(int screen) const;
 
   MachineConfig config_;
   host::Display& display_;
