@@ -1,0 +1,312 @@
+// Decoding speed of the slide show's GIF decoder against giflib (DGifGetLine) and
+// stb_image, on the same files in the same run. The pictures are made with netpbm when
+// the benchmark starts: large 256-colour ones (smooth and dithered, plain and
+// interlaced, as wide as the decoder's 1444-pixel rows allow) and small ones. The
+// decoder runs the whole GIF path of the show (header, block loop, colour set-up, row
+// hand-off with the keyboard poll through the virtual BIOS) into a writer that copies
+// each row into a host picture, as giflib's caller does. The per-row work is measured
+// on its own too. At the end a table gives each decoder's pixels per second and its
+// ratio to giflib.
+#include <benchmark/benchmark.h>
+#include <gif_lib.h>
+#include <stb/stb_image.h>
+#include <stdlib.h>
+
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <map>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "decode/detect.h"
+#include "decode/gif_parser.h"
+#include "decode/read_block.h"
+#include "host/null_display.h"
+#include "pc/machine/machine.h"
+#include "slides/show.h"
+
+namespace {
+
+using namespace lumi;
+using Bytes = std::vector<uint8_t>;
+
+// A benchmark picture.
+struct Picture {
+  std::string name;  // shown in the results
+  std::string path;  // the GIF file
+  Bytes bytes;       // its contents
+  int width;         // size
+  int height;
+};
+
+// A show whose writer copies every row into a host picture.
+struct CopyingShow : slides::SlideShow {
+  using SlideShow::SlideShow;
+  std::vector<uint8_t> canvas;  // the picture, row after row
+  int width = 0;                // canvas size
+  int height = 0;
+};
+
+void copyRow(slides::SlideShow& s, const uint8_t* pixels, uint16_t n, uint16_t y, uint16_t column,
+             pc::FarPtr, uint16_t) {
+  auto& c = static_cast<CopyingShow&>(s);
+  if (y >= c.height || column >= c.width) return;
+  const size_t count = std::min<size_t>(n, static_cast<size_t>(c.width - column));
+  std::memcpy(c.canvas.data() + static_cast<size_t>(y) * c.width + column, pixels, count);
+}
+
+constexpr video::WriterOps kCopier{nullptr, copyRow};
+
+// One virtual PC with the show's read block, the picture file open.
+struct Player {
+  explicit Player(const Picture& p) {
+    pc::MachineConfig config;
+    config.clock = pc::ClockKind::Virtual;
+    config.timeLimitSec = 0xFFFFFFFF;  // each row's keyboard poll moves virtual time 1 ms
+    config.memoryKb = 600;
+    machine = std::make_unique<pc::Machine>(config, display, out);
+    show = std::make_unique<CopyingShow>(*machine);
+    decode::layoutReadBlock(*show, decode::kMediumCapacity);
+    const uint16_t rows = 200;
+    show->show.pictureBuffer = *machine->heap().allocate(rows * 640u);
+    show->show.pictureRows = rows;
+    show->canvas.assign(static_cast<size_t>(p.width) * p.height, 0);
+    show->width = p.width;
+    show->height = p.height;
+    const auto handle = machine->dos().open(machine->dos().dosPath(p.path), pc::OpenMode::Read);
+    decode::detectKind(*show, handle.value);
+    decode::RowOutput r = decode::loadRowOutput(machine->bus(), show->show.rowOutput);
+    r.screenWidth = 0xFFFF;
+    r.screenHeight = 0xFFFF;
+    r.bufferRows = rows;
+    decode::storeRowOutput(machine->bus(), show->show.rowOutput, r);
+  }
+  // The GIF set-up's calling order: header, then the block loop from the first block.
+  uint16_t play() {
+    decode::rewindToHeader(*show);
+    decode::readScreenHeader(*show);
+    decode::ReadHeader h = decode::loadHeader(machine->bus(), show->show.readBlock);
+    const uint16_t firstBlock = h.position;
+    decode::rewindToHeader(*show);
+    h = decode::loadHeader(machine->bus(), show->show.readBlock);
+    h.position = firstBlock;
+    h.highestRow = 0;
+    h.widestRight = 0;
+    decode::storeHeader(machine->bus(), show->show.readBlock, h);
+    decode::readBlocks(*show, &kCopier);
+    return show->decode.decodeResult;
+  }
+
+  host::NullDisplay display;            // nothing is shown
+  std::ostringstream out;               // standard output of the PC
+  std::unique_ptr<pc::Machine> machine; // the PC
+  std::unique_ptr<CopyingShow> show;    // the program's state
+};
+
+// giflib over bytes in memory.
+struct MemorySource {
+  const Bytes* bytes;  // the file
+  size_t at;           // next byte
+};
+
+int readMemory(GifFileType* gif, GifByteType* dst, int n) {
+  auto* src = static_cast<MemorySource*>(gif->UserData);
+  const size_t take = std::min(static_cast<size_t>(n), src->bytes->size() - src->at);
+  std::memcpy(dst, src->bytes->data() + src->at, take);
+  src->at += take;
+  return static_cast<int>(take);
+}
+
+// Decodes every image with DGifGetLine into the picture, interlaced rows in their places.
+bool giflibDecode(const Bytes& file, std::vector<uint8_t>& canvas, int width) {
+  MemorySource src{&file, 0};
+  int error = 0;
+  GifFileType* gif = DGifOpen(&src, readMemory, &error);
+  if (!gif) return false;
+  bool ok = false;
+  for (;;) {
+    GifRecordType type;
+    if (DGifGetRecordType(gif, &type) != GIF_OK) break;
+    if (type == TERMINATE_RECORD_TYPE) {
+      ok = true;
+      break;
+    }
+    if (type == EXTENSION_RECORD_TYPE) {
+      int code = 0;
+      GifByteType* ext = nullptr;
+      if (DGifGetExtension(gif, &code, &ext) != GIF_OK) break;
+      while (ext && DGifGetExtensionNext(gif, &ext) == GIF_OK) {
+      }
+      continue;
+    }
+    if (DGifGetImageDesc(gif) != GIF_OK) break;
+    const GifImageDesc& d = gif->Image;
+    const int start[4] = {0, 4, 2, 1};
+    const int step[4] = {8, 8, 4, 2};
+    bool good = true;
+    for (int pass = 0; pass < (d.Interlace ? 4 : 1) && good; ++pass) {
+      for (int y = d.Interlace ? start[pass] : 0; y < d.Height && good; y += d.Interlace ? step[pass] : 1) {
+        good = DGifGetLine(gif, canvas.data() + static_cast<size_t>(d.Top + y) * width + d.Left, d.Width) == GIF_OK;
+      }
+    }
+    if (!good) break;
+  }
+  DGifCloseFile(gif, &error);
+  return ok;
+}
+
+void BM_Lumiscope(benchmark::State& state, const Picture* p) {
+  Player player(*p);
+  for (auto _ : state) {
+    if (player.play() != 0) state.SkipWithError("decoding failed");
+    benchmark::DoNotOptimize(player.show->canvas.data());
+  }
+  state.counters["pixels/s"] = benchmark::Counter(double(p->width) * p->height * double(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+}
+
+void BM_Giflib(benchmark::State& state, const Picture* p) {
+  std::vector<uint8_t> canvas(static_cast<size_t>(p->width) * p->height);
+  for (auto _ : state) {
+    if (!giflibDecode(p->bytes, canvas, p->width)) state.SkipWithError("giflib failed");
+    benchmark::DoNotOptimize(canvas.data());
+  }
+  state.counters["pixels/s"] = benchmark::Counter(double(p->width) * p->height * double(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+}
+
+void BM_StbImage(benchmark::State& state, const Picture* p) {
+  for (auto _ : state) {
+    int w = 0, h = 0, comp = 0;
+    stbi_uc* rgba = stbi_load_from_memory(p->bytes.data(), static_cast<int>(p->bytes.size()), &w, &h, &comp, 0);
+    if (!rgba) state.SkipWithError("stb_image failed");
+    benchmark::DoNotOptimize(rgba);
+    stbi_image_free(rgba);
+  }
+  state.counters["pixels/s"] = benchmark::Counter(double(p->width) * p->height * double(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+}
+
+// The three parts of the per-row work, for a 1024-pixel row.
+void BM_RowColourMap(benchmark::State& state) {
+  uint8_t map[256];
+  for (int i = 0; i < 256; ++i) map[i] = static_cast<uint8_t>(255 - i);
+  std::vector<uint8_t> row(1024);
+  for (size_t i = 0; i < row.size(); ++i) row[i] = static_cast<uint8_t>(i * 7);
+  for (auto _ : state) {
+    for (auto& px : row) px = map[px];
+    benchmark::DoNotOptimize(row.data());
+  }
+}
+
+void BM_RowWriterCall(benchmark::State& state, const Picture* p) {
+  Player player(*p);
+  std::vector<uint8_t> row(1024, 5);
+  uint16_t y = 0;
+  for (auto _ : state) {
+    kCopier.putRow(*player.show, row.data(), 1024, y, 0, pc::FarPtr{}, 0);
+    y = static_cast<uint16_t>((y + 1) % 1024);
+  }
+}
+
+void BM_RowKeyboardPoll(benchmark::State& state, const Picture* p) {
+  Player player(*p);
+  for (auto _ : state) benchmark::DoNotOptimize(player.machine->keyboard().peekKey());
+}
+
+// Collects the time per iteration of every run for the closing table.
+class TableReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& r : runs) {
+      if (r.run_type == Run::RT_Iteration && !r.error_occurred) seconds[r.benchmark_name()] = r.GetAdjustedRealTime();
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> seconds;  // time per iteration, in the run's time unit
+};
+
+bool make(const std::string& pipeline, const std::string& path) {
+  const std::string command = "bash -o pipefail -c '{ " + pipeline + " > " + path + "; } 2>/dev/null'";
+  return std::system(command.c_str()) == 0;
+}
+
+Bytes readFile(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return Bytes(std::istreambuf_iterator<char>(in), {});
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  benchmark::Initialize(&argc, argv);
+  char tmpl[] = "/tmp/lumiBenchXXXXXX";
+  if (!::mkdtemp(tmpl)) return 1;
+  const std::string dir = tmpl;
+
+  struct Recipe {
+    std::string name;      // shown in the results
+    std::string pipeline;  // netpbm commands writing the GIF
+    int width, height;     // its size
+  };
+  auto planet = [](int w, int h, const std::string& quant, const std::string& gif) {
+    return "ppmforge -width=" + std::to_string(w) + " -height=" + std::to_string(h) +
+           " -seed=7 | pnmquant " + quant + " | pamtogif " + gif;
+  };
+  const std::vector<Recipe> recipes = {
+      {"1024x1024_smooth", planet(1024, 1024, "256", ""), 1024, 1024},
+      {"1024x1024_smooth_interlaced", planet(1024, 1024, "256", "-interlace"), 1024, 1024},
+      {"1024x1024_dithered", planet(1024, 1024, "-fs 256", ""), 1024, 1024},
+      {"1024x1024_dithered_interlaced", planet(1024, 1024, "-fs 256", "-interlace"), 1024, 1024},
+      {"1400x3000_smooth", planet(1400, 3000, "256", ""), 1400, 3000},
+      {"1400x3000_dithered_interlaced", planet(1400, 3000, "-fs 256", "-interlace"), 1400, 3000},
+      {"320x200_dithered", planet(320, 200, "-fs 256", ""), 320, 200},
+      {"64x64_16colours", planet(64, 64, "-fs 16", ""), 64, 64},
+      {"32x32_2colours", "ppmpat -g2 32 32 | pamtogif", 32, 32},
+  };
+  std::cerr << "Making the pictures with netpbm in " << dir << " ...\n";
+  std::vector<std::unique_ptr<Picture>> pictures;
+  for (const Recipe& r : recipes) {
+    auto p = std::make_unique<Picture>(Picture{r.name, dir + "/" + std::to_string(pictures.size()) + ".gif", {}, r.width, r.height});
+    if (!make(r.pipeline, p->path)) {
+      std::cerr << "could not make " << r.name << " (is netpbm installed?)\n";
+      return 1;
+    }
+    p->bytes = readFile(p->path);
+    pictures.push_back(std::move(p));
+  }
+  for (const auto& p : pictures) {
+    benchmark::RegisterBenchmark(("lumiscope/" + p->name).c_str(), BM_Lumiscope, p.get())->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("giflib/" + p->name).c_str(), BM_Giflib, p.get())->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("stb_image/" + p->name).c_str(), BM_StbImage, p.get())->Unit(benchmark::kMicrosecond);
+  }
+  benchmark::RegisterBenchmark("row/colour_map_1024", BM_RowColourMap);
+  benchmark::RegisterBenchmark("row/writer_call_1024", BM_RowWriterCall, pictures.front().get());
+  benchmark::RegisterBenchmark("row/keyboard_poll", BM_RowKeyboardPoll, pictures.front().get());
+
+  TableReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+
+  std::printf("\n%-32s %14s %14s %14s %9s %9s\n", "picture", "lumiscope Mpx/s", "giflib Mpx/s",
+              "stb Mpx/s", "vs giflib", "stb/giflib");
+  for (const auto& p : pictures) {
+    const double mpx = double(p->width) * p->height / 1e6;
+    auto rate = [&](const std::string& who) {
+      const auto it = reporter.seconds.find(who + "/" + p->name);
+      return it == reporter.seconds.end() ? 0.0 : mpx / (it->second / 1e6);  // time in microseconds
+    };
+    const double ours = rate("lumiscope"), gif = rate("giflib"), stb = rate("stb_image");
+    if (gif == 0) continue;
+    std::printf("%-32s %14.1f %14.1f %14.1f %8.2fx %8.2fx\n", p->name.c_str(), ours, gif, stb, ours / gif, stb / gif);
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,9 @@
+#!/usr/bin/env bash
+# Builds the decoder benchmark in Release and runs it; extra arguments go to the
+# benchmark (e.g. --benchmark_filter=1024).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+scripts/deps.sh
+cmake -S . -B build-bench -DCMAKE_BUILD_TYPE=Release -DLUMI_TESTS=OFF -DLUMI_BENCH=ON >/dev/null
+cmake --build build-bench --target lumi_decode_bench -j"$(nproc 2>/dev/null || echo 2)"
+build-bench/bench/lumi_decode_bench "$@"
