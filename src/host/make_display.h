@@ -8,11 +8,22 @@
 
 namespace lumi::host {
 
+// What the live front ends take from the host options.
+struct FrontEndOptions {
+  int volume = 40;        // speaker loudness, 0..100
+  bool mute = false;      // no sound at all
+  std::string program;    // name for window titles and screenshots; "" for the executable's
+};
+
 // True when a graphical session is reachable (X11 or Wayland).
 bool graphicalSessionAvailable();
 
-// spec: "window", "terminal", "png:DIR", "none", or "" for the default choice. On
+// spec: "window", "terminal", "png:DIR", "none", or "" for the default choice: a window
+// when a graphical session is there and a window opens, else the terminal when standard
+// input and output are terminals, else a print of the last text screen at the end. On
 // failure returns null and sets error to a message for standard error.
+std::unique_ptr<Display> makeDisplay(const std::string& spec, const FrontEndOptions& options,
+                                     std::string& error);
 std::unique_ptr<Display> makeDisplay(const std::string& spec, std::string& error);
 
 }  // namespace lumi::host

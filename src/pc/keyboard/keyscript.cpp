@@ -6,6 +6,7 @@
 #include <limits>
 #include <sstream>
 
+#include "host/pc_keys.h"
 #include "pc/clock.h"
 #include "pc/keyboard/keyboard_bios.h"
 
@@ -33,42 +34,11 @@ host::HostKey flagKey(Kind kind, uint8_t mask) {
   return k;
 }
 
-// Scan codes of the letters a..z on a US keyboard.
-constexpr std::array<uint8_t, 26> kLetterScans = {
-    0x1E, 0x30, 0x2E, 0x20, 0x12, 0x21, 0x22, 0x23, 0x17, 0x24, 0x25, 0x26, 0x32,
-    0x31, 0x18, 0x19, 0x10, 0x13, 0x1F, 0x14, 0x16, 0x2F, 0x11, 0x2D, 0x15, 0x2C};
-
-// The key that types a character on a US keyboard; scan 0 for anything else.
-uint8_t scanOfChar(uint8_t c) {
-  if (c >= 'a' && c <= 'z') return kLetterScans[c - 'a'];
-  if (c >= 'A' && c <= 'Z') return kLetterScans[c - 'A'];
-  if (c >= '1' && c <= '9') return static_cast<uint8_t>(0x02 + (c - '1'));
-  switch (c) {
-    case '0': case ')': return 0x0B;
-    case '!': return 0x02;
-    case '@': return 0x03;
-    case '#': return 0x04;
-    case '$': return 0x05;
-    case '%': return 0x06;
-    case '^': return 0x07;
-    case '&': return 0x08;
-    case '*': return 0x09;
-    case '(': return 0x0A;
-    case '-': case '_': return 0x0C;
-    case '=': case '+': return 0x0D;
-    case '[': case '{': return 0x1A;
-    case ']': case '}': return 0x1B;
-    case ';': case ':': return 0x27;
-    case '\'': case '"': return 0x28;
-    case '`': case '~': return 0x29;
-    case '\\': case '|': return 0x2B;
-    case ',': case '<': return 0x33;
-    case '.': case '>': return 0x34;
-    case '/': case '?': return 0x35;
-    case ' ': return 0x39;
-    default: return 0;
-  }
-}
+// The US keyboard's scan codes are shared with the live front ends.
+using host::pckeys::kLetterScans;
+using host::pckeys::scanOfChar;
+static_assert(host::pckeys::kInsertFlag == kbd::kInsert && host::pckeys::kCtrlFlag == kbd::kCtrl &&
+              host::pckeys::kScrollLockFlag == kbd::kScrollLock);
 
 struct NamedKey {
   std::string_view name;  // lower case

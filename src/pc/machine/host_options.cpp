@@ -17,7 +17,7 @@ namespace {
 const char* const kOptionNames[] = {
     "--machine",    "--display",   "--keys",  "--keys-file", "--clock",   "--memory",
     "--dos",        "--country",   "--time",  "--time-limit", "--sound-log", "--phosphor",
-    "--program-path", "--help",    "--version",
+    "--program-path", "--volume", "--mute", "--help",    "--version",
 };
 
 std::string join(const std::vector<std::string>& words) {
@@ -113,9 +113,9 @@ HostOptionsResult parseHostOptions(const std::vector<std::string>& args,
       result.error = errorFor(arg, what, choices);
       return result;
     };
-    if (name == "--help" || name == "--version") {
+    if (name == "--help" || name == "--version" || name == "--mute") {
       if (hasValue) return fail("takes no value");
-      (name == "--help" ? o.help : o.version) = true;
+      (name == "--help" ? o.help : name == "--version" ? o.version : o.frontEnd.mute) = true;
       continue;
     }
     if (!hasValue) {
@@ -180,6 +180,10 @@ HostOptionsResult parseHostOptions(const std::vector<std::string>& args,
       else if (value == "green") o.machine.phosphor = Phosphor::Green;
       else if (value == "amber") o.machine.phosphor = Phosphor::Amber;
       else return fail("unknown phosphor colour", "white, green or amber");
+    } else if (name == "--volume") {
+      uint64_t v = 0;
+      if (!parseUnsigned(value, 100, v)) return fail("not a volume", "a number from 0 to 100");
+      o.frontEnd.volume = static_cast<int>(v);
     } else if (name == "--program-path") {
       o.machine.programHostPath = value;
     } else {
@@ -216,7 +220,40 @@ std::string hostOptionsHelp() {
       "  --sound-log=FILE       write every tone (start ms, Hz, duration ms)\n"
       "  --phosphor=COLOUR      monochrome monitor: white, green or amber\n"
       "  --program-path=FILE    the program's own file as MS-DOS reports it\n"
-      "  --help, --version\n";
+      "  --volume=N             loudness of the speaker, 0 to 100 (default 40)\n"
+      "  --mute                 no sound\n"
+      "  --help, --version\n"
+      "\n" + frontEndHelp();
+}
+
+std::string frontEndHelp() {
+  return
+      "Front ends: without --display a window opens when a graphical session is there\n"
+      "(DISPLAY or WAYLAND_DISPLAY), else the terminal is used when standard input and\n"
+      "output are one, else the last text screen is printed at the end. The window and\n"
+      "the terminal run the machine clock in real time.\n"
+      "\n"
+      "Keys in the window (a US keyboard as the PC's BIOS reads it; Shift, Ctrl, Alt,\n"
+      "Caps Lock, Num Lock, Scroll Lock and Insert as on the PC):\n"
+      "  Alt+Enter, F11         full screen on and off\n"
+      "  F12                    screenshot: PROGRAM-NNNN.png in the current directory,\n"
+      "                         the screen at its native resolution\n"
+      "  closing the window     ends the program as Esc at every key wait would\n"
+      "Keys in the terminal (what the terminal sends; Shift, Ctrl and Alt with the\n"
+      "cursor and function keys where the terminal reports them, Alt as Esc+key):\n"
+      "  Ctrl-C                 the program's Ctrl-C, as under DOS\n"
+      "  Ctrl-\\                 leave: as closing the window\n"
+      "  Ins                    Insert (toggles the insert state)\n"
+      "  F11                    Scroll Lock on and off\n"
+      "  F12                    screenshot, as in the window\n"
+      "\n"
+      "Environment:\n"
+      "  DISPLAY, WAYLAND_DISPLAY  a graphical session for the window\n"
+      "  TERM                   the terminal's type (dumb ones are refused)\n"
+      "  COLORTERM              truecolor or 24bit: pictures in the terminal in full colour\n"
+      "  NO_COLOR               set and not empty: the terminal shows no colours\n"
+      "  SDL_AUDIODRIVER        the sound system the window plays through\n"
+      "  everything else        handed to the DOS program as its environment\n";
 }
 
 }  // namespace lumi::pc

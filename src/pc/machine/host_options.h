@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/make_display.h"
 #include "pc/machine/machine.h"
 
 namespace lumi::pc {
@@ -13,6 +14,7 @@ namespace lumi::pc {
 struct HostOptions {
   MachineConfig machine;          // the machine and its run
   std::string display;            // "window", "terminal", "png:DIR", "none" or "" (default)
+  host::FrontEndOptions frontEnd; // sound volume and muting of the live front ends
   bool clockGiven = false;        // --clock was given (else it follows the display)
   bool help = false;              // --help
   bool version = false;           // --version
@@ -29,8 +31,11 @@ HostOptionsResult parseHostOptions(const std::vector<std::string>& args,
                                    const std::vector<std::string>& environment,
                                    const std::string& selfPath);
 
-// The host options part of --help.
+// The host options part of --help, followed by frontEndHelp().
 std::string hostOptionsHelp();
+// The environment variables the host reads and the keys of the window and terminal
+// front ends, for --help.
+std::string frontEndHelp();
 
 // The running executable's absolute path (from /proc/self/exe, else argv0).
 std::string selfExecutablePath(const char* argv0);
