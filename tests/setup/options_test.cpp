@@ -49,9 +49,10 @@ TEST_F(SetupTest, OptionsScreenLayout) {
   const RunResult r = run(kToOptions);
   const Screen& s = r.screen;
   struct Caption {
-    int row, col;
-    bool highlight;
-    const char* text;
+    int row;           // from 0
+    int col;           // from 0
+    bool highlight;    // centre highlight colours, else centre normal
+    const char* text;  // as shown
   };
   const Caption captions[] = {
       {3, 1, true, "Force video mode _______   (or blank)"},
@@ -105,8 +106,9 @@ TEST_F(SetupTest, OptionsScreenLayout) {
   EXPECT_EQ(s.text(3, 25, 13), " E (or blank)");
   // The values, in the input-field colours.
   struct Value {
-    int row, col;
-    std::string text;
+    int row;           // from 0
+    int col;           // from 0
+    std::string text;  // what the field shows
   };
   const Value values[] = {
       {3, 26, "E"},  {10, 26, " "}, {18, 26, "E"},           {21, 26, "J"},

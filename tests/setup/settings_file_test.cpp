@@ -158,15 +158,32 @@ TEST_F(SetupTest, SaveClearsWhatAnInterruptedSaveLeft) {
   EXPECT_EQ(listing(bin()), std::vector<std::string>{"VUPIX.CFG"});
 }
 
+// A new top background, then Enter on every other field of a full record: the save
+// would change the file.
+const std::string kChangeAndSave = [] {
+  std::string keys = "wait:100 \"2\" Enter";
+  for (int i = 0; i < 8 + 11; ++i) keys += " Enter";
+  return keys;
+}();
+
 TEST_F(SetupTest, ReadOnlyFileIsNotReplaced) {
   const std::string old = bytesOf(fullRecord());
   writeFile(cfg(), old);
   std::filesystem::permissions(cfg(), std::filesystem::perms::owner_read | std::filesystem::perms::group_read);
-  std::string keys = "wait:100";
-  for (int i = 0; i < 9 + 11; ++i) keys += " Enter";
-  const RunResult r = run(keys);
+  const RunResult r = run(kChangeAndSave);
   expectWriteErrorScreen(r);
   EXPECT_EQ(readFile(cfg()), old);
+  EXPECT_EQ(listing(bin()), std::vector<std::string>{"VUPIX.CFG"});
+}
+
+TEST_F(SetupTest, UnopenableSettingsNameGivesDefaultsAndARefusedSave) {
+  // A directory where the file should be: nothing to read, nothing written over it.
+  std::filesystem::create_directories(cfg());
+  writeFile(cfg() / "KEEP", "x");
+  const RunResult r = run(enterOnEveryField('M'));
+  expectWriteErrorScreen(r);
+  EXPECT_EQ(editor().settings.record.dirSize, 120);
+  EXPECT_EQ(readFile(cfg() / "KEEP"), "x");
   EXPECT_EQ(listing(bin()), std::vector<std::string>{"VUPIX.CFG"});
 }
 
@@ -208,9 +225,7 @@ TEST_F(SetupTest, FullDiskKeepsTheOldFile) {
     }
     std::fclose(f);
   }
-  std::string keys = "wait:100";
-  for (int i = 0; i < 9 + 11; ++i) keys += " Enter";
-  const RunResult r = run(keys);
+  const RunResult r = run(kChangeAndSave);
   expectWriteErrorScreen(r);
   EXPECT_EQ(readFile(cfg()), old);
   EXPECT_EQ(listing(disk), (std::vector<std::string>{"FILLER", "VUPIX.CFG"}));
@@ -231,9 +246,7 @@ TEST_F(SetupTest, WriteProtectedDirectoryKeepsTheOldFile) {
     writeFile(cfg(), old);
     std::filesystem::permissions(bin(), std::filesystem::perms::owner_read | std::filesystem::perms::owner_exec);
   }
-  std::string keys = "wait:100";
-  for (int i = 0; i < 9 + 11; ++i) keys += " Enter";
-  const RunResult r = run(keys);
+  const RunResult r = run(kChangeAndSave);
   expectWriteErrorScreen(r);
   EXPECT_EQ(readFile(cfg()), old);
   EXPECT_EQ(listing(cfg().parent_path()), std::vector<std::string>{"VUPIX.CFG"});
