@@ -8,13 +8,19 @@
 // the code of the string without it (prefix); a string is read backwards by following
 // prefixes down to a root code below firstFree, which is its first pixel.
 //
-// For speed the decoder also keeps, in its own frame, the length of every string code
-// defined since the last clear code. When a string of known length fits in the current
-// row it is written straight into the row buffer from its end backwards; otherwise (it
-// crosses a row end, or corrupt codes left its length unknown) it goes through the
-// pixel stack one pixel at a time, exactly as the rows require. Both paths produce the
-// same pixels: a length is only recorded when the whole chain below it was defined in
-// the current generation of the table, and entries do not change within a generation.
+// For speed the decoder keeps, in its own frame, a second form of every string code
+// defined since the last clear code whose whole chain is known: its length, its first
+// pixel, its last one to eight pixels ("tail", eight bytes) and the code of the rest,
+// whose length is a multiple of eight. A string that fits in the current row is then
+// written from its end backwards eight pixels per step instead of one. Strings that
+// cross a row end, and strings of codes whose chain corrupt data left unknown, go
+// through the work area's tables and the pixel stack one pixel at a time, as the
+// algorithm reads; the work area's tables are kept up to date for every entry, so both
+// paths give the same pixels. A length is only recorded when the whole chain below it
+// was defined in the current generation of the table, and entries do not change within
+// a generation. Rows are assembled as raw colour indices in the frame (with room for
+// the eight-byte stores to run over) and mapped through the colour map into the work
+// area's row buffer when they are handed off.
 //
 // Deliberate choices where GIF data can be malformed:
 // - A first code that is not a clear code is taken as if it followed a clear code (as
@@ -86,6 +92,10 @@ struct Frame {
   uint16_t rowKeep;                 // pixels per row kept in rowBuffer: at most 1444
   LzwResult result;                 // outcome so far
   uint16_t length[kTableEntries];   // string length per code of this generation, 0 unknown
+  uint16_t head[kTableEntries];     // code of the string without its tail
+  uint8_t first[kTableEntries];     // first pixel of the string
+  uint8_t tail[kTableEntries][8];   // the string's last 1..8 pixels, from byte 0
+  uint8_t raw[kRowBufferSize + 8];  // the row's colour indices; 8-byte stores may run over
   uint8_t pixelStack[kStackSize];   // a string's pixels, last pixel first
 };
 
@@ -199,7 +209,7 @@ bool handOffRow(Frame& f) {
   }
   uint8_t* row = f.rowBuffer;
   const uint16_t n = f.rowKeep;
-  for (uint16_t i = 0; i < n; ++i) row[i] = o.colourMap[row[i]];
+  for (uint16_t i = 0; i < n; ++i) row[i] = o.colourMap[f.raw[i]];
 
   const auto y = static_cast<int16_t>(o.row);
   const auto lastRow = static_cast<int16_t>(o.bufferRows - 1);
@@ -235,14 +245,28 @@ bool handOffRow(Frame& f) {
   return true;
 }
 
+// The fast form of the root codes: one pixel each (the low eight bits of the code).
+void setUpRoots(Frame& f) {
+  for (uint16_t r = 0; r < f.firstFree; ++r) {
+    const bool pixel = r < f.clearCode;
+    f.length[r] = pixel ? 1 : 0;
+    f.first[r] = static_cast<uint8_t>(r);
+    f.tail[r][0] = static_cast<uint8_t>(r);
+    f.head[r] = 0;
+  }
+}
+
 // The code loop. The hot values live in locals and go back to the frame around the
 // calls that need them (window fill, row hand-off) and at the end.
 void decodeCodes(Frame& f) {
   const uint8_t* const window = f.window;
-  uint8_t* const row = f.rowBuffer;
+  uint8_t* const row = f.raw;
   uint8_t* const suffix = f.suffix;
   uint8_t* const prefix = f.prefix;
   uint16_t* const length = f.length;
+  uint16_t* const head = f.head;
+  uint8_t* const first = f.first;
+  uint8_t(*const tail)[8] = f.tail;
   const uint16_t rowLength = f.rowLength;
   const uint16_t rowKeep = f.rowKeep;
   uint16_t windowIndex = f.windowIndex;
@@ -288,36 +312,19 @@ void decodeCodes(Frame& f) {
     ++rowPos;
     return rowPos != rowLength || finishRow();
   };
-  // Outputs one pixel that is a whole string; false when decoding ends with it.
-  auto putOne = [&](uint8_t p) {
-    if (rowLength == 0) {
-      f.result = f.out.passStep[0] == 1 ? LzwResult::PastLastRow : LzwResult::PastLastPass;
-      return false;
-    }
-    return putPixel(p);
+  auto tooMany = [&] {
+    f.result = f.out.passStep[0] == 1 ? LzwResult::PastLastRow : LzwResult::PastLastPass;
+    return false;
   };
-  // Outputs the string of `code`, followed by `tail` when hasTail, `count` pixels in all
-  // (0 when unknown); false when decoding ends inside it.
-  auto emit = [&](uint16_t code, bool hasTail, uint8_t tail, uint16_t count) {
-    if (count != 0 && rowPos + count <= rowKeep) {
-      uint8_t* p = row + rowPos + count - 1;
-      if (hasTail) *p-- = tail;
-      while (code >= firstFree) {
-        *p-- = suffix[code];
-        code = prefixOf(prefix, code);
-      }
-      *p = static_cast<uint8_t>(code);
-      firstPixel = code;
-      rowPos = static_cast<uint16_t>(rowPos + count);
-      return rowPos != rowLength || finishRow();
-    }
-    if (rowLength == 0) {
-      f.result = f.out.passStep[0] == 1 ? LzwResult::PastLastRow : LzwResult::PastLastPass;
-      return false;
-    }
+  // Outputs one pixel that is a whole string; false when decoding ends with it.
+  auto putOne = [&](uint8_t p) { return rowLength == 0 ? tooMany() : putPixel(p); };
+  // Outputs the string of `code` followed by `tail` when hasTail, through the work
+  // area's tables and the pixel stack; false when decoding ends inside it.
+  auto emitSlowly = [&](uint16_t code, bool hasTail, uint8_t tailPixel) {
+    if (rowLength == 0) return tooMany();
     uint16_t depth = 0;
     uint8_t* const stack = f.pixelStack;
-    if (hasTail) stack[depth++] = tail;
+    if (hasTail) stack[depth++] = tailPixel;
     while (code >= firstFree) {
       if (depth == kStackSize) {
         f.result = LzwResult::BrokenChain;
@@ -333,10 +340,46 @@ void decodeCodes(Frame& f) {
     }
     return true;
   };
+  // Outputs the string of a code whose chain is known; false when decoding ends in it.
+  auto emitKnown = [&](uint16_t code) {
+    const uint16_t count = length[code];
+    if (rowPos + count > rowKeep) return emitSlowly(code, false, 0);
+    uint8_t* const start = row + rowPos;
+    uint8_t* p = start + count - (((count - 1) & 7) + 1);
+    std::memcpy(p, tail[code], 8);
+    for (uint16_t c = head[code]; p != start; c = head[c]) {
+      p -= 8;
+      std::memcpy(p, tail[c], 8);
+    }
+    firstPixel = first[code];
+    rowPos = static_cast<uint16_t>(rowPos + count);
+    return rowPos != rowLength || finishRow();
+  };
   // The length of the string of a code used as a prefix, 0 when not known.
-  auto lengthOf = [&](uint16_t code) -> uint16_t {
-    if (code < firstFree) return 1;
-    return code < nextFree ? length[code] : 0;
+  auto lengthOf = [&](uint16_t code) -> uint16_t { return code < nextFree ? length[code] : 0; };
+  // Defines entry nextFree: the string of previousCode followed by firstPixel.
+  auto define = [&] {
+    const uint16_t n = nextFree;
+    suffix[n] = static_cast<uint8_t>(firstPixel);
+    setPrefix(prefix, n, previousCode);
+    const uint16_t prevLength = lengthOf(previousCode);
+    length[n] = static_cast<uint16_t>(prevLength ? prevLength + 1 : 0);
+    if (prevLength != 0) {
+      first[n] = first[previousCode];
+      const uint16_t used = prevLength & 7;
+      if (used == 0) {
+        head[n] = previousCode;
+      } else {
+        head[n] = head[previousCode];
+        std::memcpy(tail[n], tail[previousCode], 8);
+      }
+      tail[n][used] = static_cast<uint8_t>(firstPixel);
+    }
+    ++nextFree;
+    if (nextFree >= codeLimit && codeSize < kMaxCodeSize) {
+      ++codeSize;
+      codeLimit = static_cast<uint16_t>(codeLimit << 1);
+    }
   };
 
   for (;;) {
@@ -371,11 +414,17 @@ void decodeCodes(Frame& f) {
     f.currentCode = c;
     if (c > endCode) {
       if (c < nextFree) {
-        if (!emit(c, false, 0, length[c])) break;
+        const bool ok = length[c] != 0 ? emitKnown(c) : emitSlowly(c, false, 0);
+        if (!ok) break;
+      } else if (c == nextFree && lengthOf(previousCode) != 0) {
+        // The code being defined: its entry is the previous string plus that string's
+        // first pixel, so define it first and write it like any known string.
+        define();
+        previousCode = c;
+        if (!emitKnown(c)) break;
+        continue;
       } else {
-        const uint16_t prevLength = lengthOf(previousCode);
-        const auto count = static_cast<uint16_t>(prevLength ? prevLength + 1 : 0);
-        if (!emit(previousCode, true, static_cast<uint8_t>(firstPixel), count)) break;
+        if (!emitSlowly(previousCode, true, static_cast<uint8_t>(firstPixel))) break;
       }
     } else if (c == endCode) {
       f.result = LzwResult::Done;
@@ -389,17 +438,7 @@ void decodeCodes(Frame& f) {
       continue;
     }
 
-    if (nextFree < kTableEntries) {
-      suffix[nextFree] = static_cast<uint8_t>(firstPixel);
-      setPrefix(prefix, nextFree, previousCode);
-      const uint16_t prevLength = lengthOf(previousCode);
-      length[nextFree] = static_cast<uint16_t>(prevLength ? prevLength + 1 : 0);
-      ++nextFree;
-      if (nextFree >= codeLimit && codeSize < kMaxCodeSize) {
-        ++codeSize;
-        codeLimit = static_cast<uint16_t>(codeLimit << 1);
-      }
-    }
+    if (nextFree < kTableEntries) define();
     previousCode = c;
   }
   save();
@@ -466,6 +505,7 @@ LzwResult decodeImage(slides::SlideShow& s, const video::WriterOps& writers) {
       f.result = LzwResult::BadCodeSize;
     } else {
       resetTable(f);
+      setUpRoots(f);
       decodeCodes(f);
     }
   }
