@@ -1,12 +1,18 @@
-// State of the video output that lives between commands.
+// State of the video output that lives between commands: the display set-up of the
+// picture on the screen, the pan position over it, and the pause after text returns.
 #pragma once
 
 #include <cstdint>
+
+#include "video/display_setup.h"
+#include "video/pan_state.h"
 
 namespace lumi::video {
 
 struct VideoState {
   uint16_t textRestoreDelay = 125;  // ms to wait after the text mode is back
+  DisplaySetup display;             // set-up of the GIF last shown
+  PanState pan;                     // window position and planar virtual screen
 };
 
 }  // namespace lumi::video
