@@ -28,8 +28,8 @@ class PauseTest : public SlidesTest {
 
 TEST_F(PauseTest, Table) {
   struct Case {
-    const char* line;
-    int64_t ms;
+    const char* line;  // first script line
+    int64_t ms;        // pause it makes
   };
   const Case cases[] = {
       {"D 5", 5000},        {"D5", 5000},          {"d 1", 1000},     {"D 30", 30000},
@@ -55,8 +55,8 @@ TEST_F(ScriptTest, KeyDuringAPauseEndsTheShowWhenThePauseIsOver) {
 
 TEST_F(ScriptTest, WaitAnsweredByEscCtrlCOrPgDnEndsTheShow) {
   struct Case {
-    const char* keys;
-    bool ends;
+    const char* keys;  // the answer to W
+    bool ends;         // the show ends at once
   };
   const Case cases[] = {
       {"Esc", true},  {"Ctrl-C", true}, {"PgDn", true},
@@ -171,8 +171,8 @@ TEST_F(ScriptTest, PictureFilesAreOpenedReadOnlyAndClosed) {
 
 TEST(PaletteFileNameTest, Table) {
   struct Case {
-    const char* picture;
-    const char* palette;
+    const char* picture;  // name given with F
+    const char* palette;  // palette file name
   };
   const Case cases[] = {
       {"PIC.GIF", "PIC.VPX"},           {"PIC", "PIC.VPX"},

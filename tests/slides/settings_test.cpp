@@ -1,6 +1,8 @@
 // The settings file and the command line: the record's encoding, how a path is
 // composed from a parameter, number conversion, every option form and its errors, and
 // VUPIX.CFG applied (colours on the title screen, a forced adapter, the buffer size).
+#include <functional>
+
 #include "host/null_display.h"
 #include "setup/settings_record.h"
 #include "slides/settings.h"
@@ -91,8 +93,8 @@ TEST(SettingsRecordTest, ReadersTakeOnlyCountedCharactersAndAnyNonZeroAsTrue) {
 
 TEST(ComposePathTest, Table) {
   struct Case {
-    const char* param;
-    const char* expected;
+    const char* param;     // the parameter
+    const char* expected;  // the composed name
   };
   const Case cases[] = {
       {"", "C:\\CUR\\VUPIXS.SCR"},
@@ -117,8 +119,8 @@ TEST(ComposePathTest, Table) {
 
 TEST(ConvertNumberTest, Table) {
   struct Case {
-    const char* text;
-    std::optional<int32_t> value;
+    const char* text;              // what is converted
+    std::optional<int32_t> value;  // its value, none for an error
   };
   const Case cases[] = {
       {"5", 5},          {" 5", 5},       {"  -12", -12},   {"+7", 7},     {"$1F", 31},
@@ -162,7 +164,7 @@ TEST_F(SettingsTest, OptionForms) {
   struct Case {
     std::vector<std::string> args;  // the DOS command line
     const char* profile;            // machine
-    std::function<void(const ShowState&)> check;
+    std::function<void(const ShowState&)> check;  // what the options must give
   };
   const std::string bin = dosName(this->bin()) + "\\";
   const std::string cur = dosName(work()) + "\\";
