@@ -79,6 +79,9 @@ void Clock::charge(uint64_t ns) {
 }
 
 void Clock::wait(uint64_t ns) {
+  // Listeners see the moment the wait starts, so that what the program drew just before
+  // it is seen as drawn then (a front end times its snapshots from it).
+  notify();
   if (kind_ == ClockKind::Virtual) {
     virtualNs_ += ns;
   } else {
