@@ -97,6 +97,7 @@ struct Frame {
   uint8_t tail[kTableEntries][8];   // the string's last 1..8 pixels, from byte 0
   uint8_t raw[kRowBufferSize + 8];  // the row's colour indices; 8-byte stores may run over
   uint8_t pixelStack[kStackSize];   // a string's pixels, last pixel first
+  uint8_t spill[kStackSize + 8];    // a known string that crosses a row end
 };
 
 uint16_t prefixOf(const uint8_t* prefix, uint16_t code) {
@@ -256,8 +257,81 @@ void setUpRoots(Frame& f) {
   }
 }
 
-// The code loop. The hot values live in locals and go back to the frame around the
-// calls that need them (window fill, row hand-off) and at the end.
+// Ends the image because it has no room for another pixel.
+bool tooManyPixels(Frame& f) {
+  f.result = f.out.passStep[0] == 1 ? LzwResult::PastLastRow : LzwResult::PastLastPass;
+  return false;
+}
+
+// Puts one pixel into the row, handing the row off when it is full; false when
+// decoding ends there.
+bool putPixel(Frame& f, uint8_t p) {
+  if (f.rowPos < f.rowKeep) f.raw[f.rowPos] = p;
+  if (++f.rowPos != f.rowLength) return true;
+  f.rowPos = 0;
+  return handOffRow(f);
+}
+
+// Outputs the string of `code` followed by `tailPixel` when hasTail, through the work
+// area's tables and the pixel stack, as the algorithm reads; false when decoding ends
+// inside it. Sets firstPixel.
+bool emitThroughStack(Frame& f, uint16_t code, bool hasTail, uint8_t tailPixel) {
+  if (f.rowLength == 0) return tooManyPixels(f);
+  uint16_t depth = 0;
+  if (hasTail) f.pixelStack[depth++] = tailPixel;
+  while (code >= f.firstFree) {
+    if (depth == kStackSize) {
+      f.result = LzwResult::BrokenChain;
+      return false;
+    }
+    f.pixelStack[depth++] = f.suffix[code];
+    code = prefixOf(f.prefix, code);
+  }
+  f.firstPixel = code;
+  if (!putPixel(f, static_cast<uint8_t>(code))) return false;
+  while (depth > 0) {
+    if (!putPixel(f, f.pixelStack[--depth])) return false;
+  }
+  return true;
+}
+
+// Writes the known string of `code` (length count) from its end backwards, eight
+// pixels a step, to `start`; up to seven bytes behind its end are overwritten.
+inline void writeKnown(const Frame& f, uint16_t code, uint16_t count, uint8_t* start) {
+  uint8_t* p = start + count - (((count - 1) & 7) + 1);
+  std::memcpy(p, f.tail[code], 8);
+  for (uint16_t c = f.head[code]; p != start; c = f.head[c]) {
+    p -= 8;
+    std::memcpy(p, f.tail[c], 8);
+  }
+}
+
+// Outputs a known string that does not fit in the rest of the row: it is written
+// whole into the pixel stack's space and handed to the rows piece by piece.
+bool emitAcrossRows(Frame& f, uint16_t code) {
+  if (f.rowLength == 0) return tooManyPixels(f);
+  const uint16_t count = f.length[code];
+  writeKnown(f, code, count, f.spill);
+  f.firstPixel = f.first[code];
+  uint16_t done = 0;
+  while (done < count) {
+    const uint16_t take = std::min<uint16_t>(static_cast<uint16_t>(count - done),
+                                             static_cast<uint16_t>(f.rowLength - f.rowPos));
+    if (f.rowPos < f.rowKeep) {
+      std::memcpy(f.raw + f.rowPos, f.spill + done, std::min<uint16_t>(take, static_cast<uint16_t>(f.rowKeep - f.rowPos)));
+    }
+    done = static_cast<uint16_t>(done + take);
+    f.rowPos = static_cast<uint16_t>(f.rowPos + take);
+    if (f.rowPos == f.rowLength) {
+      f.rowPos = 0;
+      if (!handOffRow(f)) return false;
+    }
+  }
+  return true;
+}
+
+// The code loop. The hot values live in locals; they go back to the frame around the
+// calls that need them (window fill, row hand-off, the slow paths) and at the end.
 void decodeCodes(Frame& f) {
   const uint8_t* const window = f.window;
   uint8_t* const row = f.raw;
@@ -282,7 +356,7 @@ void decodeCodes(Frame& f) {
   uint16_t rowPos = 0;
   bool afterClear = true;
 
-  auto save = [&] {
+  auto save = [&]() __attribute__((always_inline)) {
     f.windowIndex = windowIndex;
     f.bitOffset = bitOffset;
     f.codeSize = codeSize;
@@ -292,7 +366,13 @@ void decodeCodes(Frame& f) {
     f.firstPixel = firstPixel;
     f.rowPos = rowPos;
   };
-  auto reset = [&] {
+  // Runs a slow path on the frame and takes back what it changed.
+  auto slow = [&](bool ok) __attribute__((always_inline)) {
+    rowPos = f.rowPos;
+    firstPixel = f.firstPixel;
+    return ok;
+  };
+  auto reset = [&]() __attribute__((always_inline)) {
     resetTable(f);
     codeSize = f.codeSize;
     codeLimit = f.codeLimit;
@@ -301,64 +381,33 @@ void decodeCodes(Frame& f) {
     clearCode = f.clearCode;
     endCode = f.endCode;
   };
-  // A finished row goes to the writers; false when decoding ends with it.
-  auto finishRow = [&] {
-    save();
-    rowPos = 0;
-    return handOffRow(f);
-  };
-  auto putPixel = [&](uint8_t p) {
-    if (rowPos < rowKeep) row[rowPos] = p;
-    ++rowPos;
-    return rowPos != rowLength || finishRow();
-  };
-  auto tooMany = [&] {
-    f.result = f.out.passStep[0] == 1 ? LzwResult::PastLastRow : LzwResult::PastLastPass;
-    return false;
-  };
   // Outputs one pixel that is a whole string; false when decoding ends with it.
-  auto putOne = [&](uint8_t p) { return rowLength == 0 ? tooMany() : putPixel(p); };
-  // Outputs the string of `code` followed by `tail` when hasTail, through the work
-  // area's tables and the pixel stack; false when decoding ends inside it.
-  auto emitSlowly = [&](uint16_t code, bool hasTail, uint8_t tailPixel) {
-    if (rowLength == 0) return tooMany();
-    uint16_t depth = 0;
-    uint8_t* const stack = f.pixelStack;
-    if (hasTail) stack[depth++] = tailPixel;
-    while (code >= firstFree) {
-      if (depth == kStackSize) {
-        f.result = LzwResult::BrokenChain;
-        return false;
-      }
-      stack[depth++] = suffix[code];
-      code = prefixOf(prefix, code);
+  auto putOne = [&](uint8_t p) __attribute__((always_inline)) {
+    if (rowPos + 1 < rowLength && rowPos < rowKeep) {
+      row[rowPos++] = p;
+      return true;
     }
-    firstPixel = code;
-    if (!putPixel(static_cast<uint8_t>(code))) return false;
-    while (depth > 0) {
-      if (!putPixel(stack[--depth])) return false;
-    }
-    return true;
+    save();
+    return slow(rowLength == 0 ? tooManyPixels(f) : putPixel(f, p));
   };
   // Outputs the string of a code whose chain is known; false when decoding ends in it.
-  auto emitKnown = [&](uint16_t code) {
+  auto emitKnown = [&](uint16_t code) __attribute__((always_inline)) {
     const uint16_t count = length[code];
-    if (rowPos + count > rowKeep) return emitSlowly(code, false, 0);
-    uint8_t* const start = row + rowPos;
-    uint8_t* p = start + count - (((count - 1) & 7) + 1);
-    std::memcpy(p, tail[code], 8);
-    for (uint16_t c = head[code]; p != start; c = head[c]) {
-      p -= 8;
-      std::memcpy(p, tail[c], 8);
+    if (rowPos + count >= rowLength || rowPos + count > rowKeep) {
+      save();
+      return slow(emitAcrossRows(f, code));
     }
+    writeKnown(f, code, count, row + rowPos);
     firstPixel = first[code];
     rowPos = static_cast<uint16_t>(rowPos + count);
-    return rowPos != rowLength || finishRow();
+    return true;
   };
   // The length of the string of a code used as a prefix, 0 when not known.
-  auto lengthOf = [&](uint16_t code) -> uint16_t { return code < nextFree ? length[code] : 0; };
+  auto lengthOf = [&](uint16_t code) __attribute__((always_inline)) -> uint16_t {
+    return code < nextFree ? length[code] : 0;
+  };
   // Defines entry nextFree: the string of previousCode followed by firstPixel.
-  auto define = [&] {
+  auto define = [&]() __attribute__((always_inline)) {
     const uint16_t n = nextFree;
     suffix[n] = static_cast<uint8_t>(firstPixel);
     setPrefix(prefix, n, previousCode);
@@ -414,8 +463,12 @@ void decodeCodes(Frame& f) {
     f.currentCode = c;
     if (c > endCode) {
       if (c < nextFree) {
-        const bool ok = length[c] != 0 ? emitKnown(c) : emitSlowly(c, false, 0);
-        if (!ok) break;
+        if (length[c] != 0) {
+          if (!emitKnown(c)) break;
+        } else {
+          save();
+          if (!slow(emitThroughStack(f, c, false, 0))) break;
+        }
       } else if (c == nextFree && lengthOf(previousCode) != 0) {
         // The code being defined: its entry is the previous string plus that string's
         // first pixel, so define it first and write it like any known string.
@@ -424,7 +477,8 @@ void decodeCodes(Frame& f) {
         if (!emitKnown(c)) break;
         continue;
       } else {
-        if (!emitSlowly(previousCode, true, static_cast<uint8_t>(firstPixel))) break;
+        save();
+        if (!slow(emitThroughStack(f, previousCode, true, static_cast<uint8_t>(firstPixel)))) break;
       }
     } else if (c == endCode) {
       f.result = LzwResult::Done;
