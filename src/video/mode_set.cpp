@@ -33,6 +33,33 @@ void hercGraphics(pc::Bus& bus) {
 
 }  // namespace
 
+void enterGraphics(slides::SlideShow& s, uint8_t mode) {
+  slides::ShowState& show = s.show;
+  ModeSetState& m = show.modeSet;
+  pc::Bus& bus = s.pc.bus();
+  // The text screen's state is kept only while the BIOS still drives the mono card, so a
+  // second entry without a return to text cannot overwrite it with the colour card's.
+  const bool onMono = (bus.bda8(pc::bda::kEquipment) & 0x30) == 0x30;
+  if (show.dualScreen && onMono) {
+    for (uint16_t i = 0; i < kSavedLowSize; ++i) {
+      m.savedVideoState[i] = bus.bda8(static_cast<uint16_t>(kSavedLowAt + i));
+    }
+    for (uint16_t i = 0; i < kSavedHighSize; ++i) {
+      m.savedVideoState[kSavedLowSize + i] = bus.bda8(static_cast<uint16_t>(kSavedHighAt + i));
+    }
+    m.videoStateSaved = true;
+    textscreen::SetCursorHidden(s.ts);
+    setEquipmentVideo(s, 3);
+  } else if (show.dualScreen) {
+    setEquipmentVideo(s, 3);
+  }
+  m.lastGraphicsMode = mode;
+  setModeRaw(s, mode);
+  show.graphicsActive = true;
+  s.ts.status.clockSuppressed = true;
+  s.ts.status.keyStateSuppressed = true;
+}
+
 void setModeRaw(slides::SlideShow& s, uint8_t mode) {
   ModeSetState& m = s.show.modeSet;
   if (mode == kHerculesGraphics) {

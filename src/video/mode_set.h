@@ -31,6 +31,9 @@ struct ModeSetState {
   bool videoStateSaved = false;     // savedVideoState holds the text screen's bytes
 };
 
+// Switches into a picture mode (numbers as for setModeRaw); on two screens first keeps
+// the text screen's BIOS state and points the BIOS at the colour card.
+void enterGraphics(slides::SlideShow& s, uint8_t mode);
 // 7: Hercules graphics; 99: the current driver mode; else a BIOS mode.
 void setModeRaw(slides::SlideShow& s, uint8_t mode);
 // 7 selects the monochrome card in the equipment byte, anything else the colour card.

@@ -1,4 +1,4 @@
-// Showing a GIF picture in the display mode a mode letter names.
+// Showing a GIF picture in the display mode a mode letter names: the M command.
 #pragma once
 
 namespace lumi::slides {
@@ -7,7 +7,11 @@ struct SlideShow;
 
 namespace lumi::video {
 
-// Stand-in until the video output is built: shows nothing.
-inline void showGif(slides::SlideShow& /*s*/, char /*letter*/) {}
+// Chooses the mode for the letter, sets it up, decodes the open GIF into it and
+// computes the pan limits; a letter the machine does not allow, or "Z" for a picture
+// wider than 320 pixels, only sounds the error tone.
+void showGif(slides::SlideShow& s, char letter);
+// The set-up and decoding proper, for the accepted letter in the display set-up.
+void setupDisplay(slides::SlideShow& s);
 
 }  // namespace lumi::video

@@ -2,6 +2,7 @@
 // picture on the screen, the pan position over it, and the pause after text returns.
 #pragma once
 
+#include <array>
 #include <cstdint>
 
 #include "video/display_setup.h"
@@ -13,6 +14,7 @@ struct VideoState {
   uint16_t textRestoreDelay = 125;  // ms to wait after the text mode is back
   DisplaySetup display;             // set-up of the GIF last shown
   PanState pan;                     // window position and planar virtual screen
+  std::array<std::array<uint8_t, 4>, 256> ditherCells{};  // 2x2 cell per pixel value
 };
 
 }  // namespace lumi::video

@@ -1,9 +1,8 @@
 // The scan-line writer interface: each writer kind has a store half (packRow), which
 // keeps a finished picture row in the picture store in the display's own pixel format,
 // and a show half (putRow), which draws the row's visible part at once. The decoder
-// reaches them through a WriterOps chosen once per picture from kWriterTable; an entry
-// whose halves are still null is skipped, so a picture can be decoded before the video
-// side has a writer for its mode.
+// reaches them through a WriterOps chosen once per picture from kWriterTable; a null
+// half is skipped (tests hand the decoder writers of their own).
 #pragma once
 
 #include <array>
@@ -56,8 +55,67 @@ struct StoreGeometry {
   uint16_t halfPitch = 320; // offset of the lower screen row in a doubled store row
 };
 
-// Writers by kind. The video output fills the entries; until then they are empty.
-inline constexpr std::array<WriterOps, kWriterKinds> kWriterTable{};
+// Store halves (writers_store.cpp). Every one keeps within the store row's pitch.
+void packBytes(slides::SlideShow& s, const uint8_t* pixels, uint16_t n, pc::FarPtr storeRow,
+               uint16_t column, uint16_t halfPitch);
+void packBits(slides::SlideShow& s, const uint8_t* pixels, uint16_t n, pc::FarPtr storeRow,
+              uint16_t column, uint16_t halfPitch);
+void packPairs(slides::SlideShow& s, const uint8_t* pixels, uint16_t n, pc::FarPtr storeRow,
+               uint16_t column, uint16_t halfPitch);
+void packCells(slides::SlideShow& s, const uint8_t* pixels, uint16_t n, pc::FarPtr storeRow,
+               uint16_t column, uint16_t halfPitch);
+void packNothing(slides::SlideShow& s, const uint8_t* pixels, uint16_t n, pc::FarPtr storeRow,
+                 uint16_t column, uint16_t halfPitch);
+
+// Show halves (writers_show.cpp, writers_planar.cpp).
+void putDots(slides::SlideShow& s, const uint8_t* pixels, uint16_t n, uint16_t y,
+             uint16_t column, pc::FarPtr storeRow, uint16_t halfPitch);
+void putHercRow(slides::SlideShow& s, const uint8_t* pixels, uint16_t n, uint16_t y,
+                uint16_t column, pc::FarPtr storeRow, uint16_t halfPitch);
+void putHercRowPair(slides::SlideShow& s, const uint8_t* pixels, uint16_t n, uint16_t y,
+                    uint16_t column, pc::FarPtr storeRow, uint16_t halfPitch);
+void putCgaRow(slides::SlideShow& s, const uint8_t* pixels, uint16_t n, uint16_t y,
+               uint16_t column, pc::FarPtr storeRow, uint16_t halfPitch);
+void putCgaRowPair(slides::SlideShow& s, const uint8_t* pixels, uint16_t n, uint16_t y,
+                   uint16_t column, pc::FarPtr storeRow, uint16_t halfPitch);
+void putVgaMonoRow(slides::SlideShow& s, const uint8_t* pixels, uint16_t n, uint16_t y,
+                   uint16_t column, pc::FarPtr storeRow, uint16_t halfPitch);
+void putVgaMonoRowPair(slides::SlideShow& s, const uint8_t* pixels, uint16_t n, uint16_t y,
+                       uint16_t column, pc::FarPtr storeRow, uint16_t halfPitch);
+void putLinear(slides::SlideShow& s, const uint8_t* pixels, uint16_t n, uint16_t y,
+               uint16_t column, pc::FarPtr storeRow, uint16_t halfPitch);
+void putPlanar(slides::SlideShow& s, const uint8_t* pixels, uint16_t n, uint16_t y,
+               uint16_t column, pc::FarPtr storeRow, uint16_t halfPitch);
+void putPlanarDouble(slides::SlideShow& s, const uint8_t* pixels, uint16_t n, uint16_t y,
+                     uint16_t column, pc::FarPtr storeRow, uint16_t halfPitch);
+void putPlanarDither(slides::SlideShow& s, const uint8_t* pixels, uint16_t n, uint16_t y,
+                     uint16_t column, pc::FarPtr storeRow, uint16_t halfPitch);
+void putDriverRow(slides::SlideShow& s, const uint8_t* pixels, uint16_t n, uint16_t y,
+                  uint16_t column, pc::FarPtr storeRow, uint16_t halfPitch);
+
+// Writers by kind.
+inline constexpr std::array<WriterOps, kWriterKinds> kWriterTable{{
+    {packBytes, putDots},              // BiosDots
+    {packBits, putHercRow},            // HercMono
+    {packCells, putHercRowPair},       // HercMonoDouble
+    {packBits, putCgaRow},             // CgaMono
+    {packPairs, putCgaRow},            // Cga4
+    {packCells, putCgaRowPair},        // CgaMonoDouble
+    {packNothing, putPlanar},          // Planar16
+    {packNothing, putPlanarDouble},    // Planar16Double
+    {packNothing, putPlanarDither},    // Planar16Dither
+    {packBytes, putLinear},            // Linear256
+    {packBits, putVgaMonoRow},         // VgaMono
+    {packCells, putVgaMonoRowPair},    // VgaMonoDouble
+    {packBytes, putDriverRow},         // DriverRows
+}};
+
+// Bits one picture pixel takes in the picture store, by kind.
+inline constexpr std::array<uint8_t, kWriterKinds> kStoredBits{8, 1, 4, 1, 2, 4, 4, 4, 8, 8, 1, 4, 8};
+
+// Writes n colour bytes into a 640-pixel-wide 16-colour planar screen at row y from
+// column x, as the Planar16 writer does.
+void putPlanarRun(slides::SlideShow& s, uint16_t y, uint16_t x, uint16_t n, const uint8_t* pixels);
 
 // The writers of a RowOutput.writerKind value; an unknown kind gets the empty entry.
 constexpr WriterOps writerFor(uint16_t kind) {

@@ -1,0 +1,255 @@
+// Panning: see pan.h. Store-based kinds redraw the screen from the picture store at
+// every step (source rows are skipped once they leave the store, and copies stay within
+// the store row); planar kinds only move the display start.
+#include "video/pan.h"
+
+#include <algorithm>
+
+#include "decode/read_block.h"
+#include "slides/show.h"
+#include "textscreen/keyboard.h"
+#include "video/display_setup.h"
+#include "video/driver.h"
+#include "video/screen_rows.h"
+
+namespace lumi::video {
+
+namespace {
+
+constexpr uint16_t kAttrPort = 0x3C0;
+constexpr uint8_t kAttrPelPanning = 0x33;  // register 0x13 with the display kept on
+constexpr uint8_t kRetraceBit = 0x08;
+// A status port that never changes (no card behind it) must not hang the show.
+constexpr uint32_t kRetraceWaitLimit = 1'000'000;
+
+int16_t clampToInt16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, 0, 32767)); }
+
+decode::RowOutput rowOutput(slides::SlideShow& s) {
+  return decode::loadRowOutput(s.pc.bus(), s.show.rowOutput);
+}
+
+// Where a window row's bytes start in the store: row panY + r, byte panX >> shift;
+// nothing when the row lies outside the store.
+struct StoreSource {
+  bool ok = false;      // the row is in the store
+  uint32_t linear = 0;  // first byte
+  uint16_t left = 0;    // bytes from there to the end of the store row
+};
+
+StoreSource storeSource(slides::SlideShow& s, uint16_t r, int shift) {
+  const PanState& p = s.video.pan;
+  const StoreGeometry& g = s.decode.store;
+  const int32_t row = int32_t{p.panY} + r;
+  const auto start = static_cast<uint32_t>(std::max<int32_t>(p.panX, 0) >> shift);
+  const uint16_t bufferRows = rowOutput(s).bufferRows;
+  if (row < 0 || row >= bufferRows || start >= g.rowPitch) return {};
+  return {true, s.show.pictureBuffer.linear() + static_cast<uint32_t>(row) * g.rowPitch + start,
+          static_cast<uint16_t>(g.rowPitch - start)};
+}
+
+void redrawRows(slides::SlideShow& s, const RowLayout& l, int shift) {
+  pc::Bus& bus = s.pc.bus();
+  const uint16_t bytes = std::min(l.rowBytes, s.decode.store.rowPitch);
+  for (uint16_t r = 0; r < l.rows; ++r) {
+    const StoreSource src = storeSource(s, r, shift);
+    if (src.ok) bus.writeBlock(l.rowAt(r), bus.ram(src.linear), std::min(bytes, src.left));
+  }
+}
+
+// Doubled kinds: each store row is two screen rows, upper then lower half.
+void redrawRowPairs(slides::SlideShow& s, const RowLayout& l) {
+  pc::Bus& bus = s.pc.bus();
+  const uint16_t half = s.decode.store.halfPitch;
+  const uint16_t bytes = std::min(l.rowBytes, half);
+  for (uint16_t r = 0; r < l.rows / 2; ++r) {
+    const StoreSource src = storeSource(s, r, 2);
+    if (!src.ok || src.left <= half) continue;
+    const uint16_t n = std::min<uint16_t>(bytes, static_cast<uint16_t>(src.left - half));
+    bus.writeBlock(l.rowAt(static_cast<uint16_t>(2 * r)), bus.ram(src.linear), n);
+    bus.writeBlock(l.rowAt(static_cast<uint16_t>(2 * r + 1)), bus.ram(src.linear + half), n);
+  }
+}
+
+void redrawDots(slides::SlideShow& s, uint16_t height, uint16_t width) {
+  pc::VideoBios& bios = s.pc.video();
+  for (uint16_t r = 0; r < height; ++r) {
+    const StoreSource src = storeSource(s, r, 0);
+    if (!src.ok) continue;
+    const uint8_t* row = s.pc.bus().ram(src.linear);
+    const uint16_t n = std::min(width, src.left);
+    for (uint16_t c = 0; c < n; ++c) bios.writeDot(0, c, r, row[c]);
+  }
+}
+
+void redrawDriver(slides::SlideShow& s, uint16_t height, uint16_t width) {
+  const uint16_t n = std::min(width, s.decode.store.rowPitch);
+  for (uint16_t r = 0; r < height; ++r) {
+    const StoreSource src = storeSource(s, r, 0);
+    if (src.ok) driverPutRow(s, r, std::min(n, src.left), 0, pc::FarPtr::fromLinear(src.linear));
+  }
+}
+
+using RedrawFn = void (*)(slides::SlideShow& s, uint16_t height, uint16_t width);
+
+constexpr std::array<RedrawFn, kWriterKinds> kRedrawTable{{
+    [](slides::SlideShow& s, uint16_t h, uint16_t w) { redrawDots(s, h, w); },       // BiosDots
+    [](slides::SlideShow& s, uint16_t, uint16_t) { redrawRows(s, kHercLayout, 3); },  // HercMono
+    [](slides::SlideShow& s, uint16_t, uint16_t) { redrawRowPairs(s, kHercLayout); }, // HercMonoDouble
+    [](slides::SlideShow& s, uint16_t, uint16_t) { redrawRows(s, kCgaLayout, 3); },   // CgaMono
+    [](slides::SlideShow& s, uint16_t, uint16_t) { redrawRows(s, kCgaLayout, 2); },   // Cga4
+    [](slides::SlideShow& s, uint16_t, uint16_t) { redrawRowPairs(s, kCgaLayout); },  // CgaMonoDouble
+    [](slides::SlideShow& s, uint16_t, uint16_t) { hardwarePan(s); },                // Planar16
+    [](slides::SlideShow& s, uint16_t, uint16_t) { hardwarePan(s); },                // Planar16Double
+    [](slides::SlideShow& s, uint16_t, uint16_t) { hardwarePan(s); },                // Planar16Dither
+    [](slides::SlideShow& s, uint16_t, uint16_t) { redrawRows(s, kLinearLayout, 0); },  // Linear256
+    [](slides::SlideShow& s, uint16_t, uint16_t) { redrawRows(s, kVgaMonoLayout, 3); }, // VgaMono
+    [](slides::SlideShow& s, uint16_t, uint16_t) { redrawRowPairs(s, kVgaMonoLayout); },// VgaMonoDouble
+    [](slides::SlideShow& s, uint16_t h, uint16_t w) { redrawDriver(s, h, w); },     // DriverRows
+}};
+
+// Waits until the retrace bit of the status port reads `set`.
+void waitRetrace(pc::Bus& bus, uint16_t status, bool set) {
+  for (uint32_t i = 0; i < kRetraceWaitLimit; ++i) {
+    if (((bus.in8(status) & kRetraceBit) != 0) == set) return;
+  }
+}
+
+bool step(int16_t& pos, int16_t by, int16_t max, bool forward, bool& atEdge) {
+  const bool wasAtEdge = forward ? pos == max : pos == 0;
+  const int32_t next = forward ? std::min<int32_t>(int32_t{pos} + by, max)
+                               : std::max<int32_t>(int32_t{pos} - by, 0);
+  pos = static_cast<int16_t>(next);
+  atEdge = forward ? pos == max : pos == 0;
+  return !wasAtEdge;
+}
+
+}  // namespace
+
+void setupVirtualScreen(slides::SlideShow& s, uint32_t v) {
+  PanState& p = s.video.pan;
+  pc::Bus& bus = s.pc.bus();
+  const uint32_t words = std::clamp<uint32_t>((v + 15) / 16, 1, kMaxVirtualWords);
+  p.virtualHeight = static_cast<uint16_t>(32768 / words);
+  p.virtualWidth = static_cast<uint16_t>(words * 16);
+  p.crtcPort = bus.bda16(pc::bda::kCrtcPort);
+  const auto b = static_cast<uint8_t>(p.virtualWidth / 8);
+  bus.setBda8(pc::bda::kColumns, b);
+  const uint8_t charHeight = std::max<uint8_t>(bus.bda8(pc::bda::kCharHeight), 1);
+  const uint16_t rows = static_cast<uint16_t>(p.virtualHeight / charHeight);
+  bus.setBda8(pc::bda::kRows, static_cast<uint8_t>(rows - 1));
+  bus.setBda16(pc::bda::kPageSize, static_cast<uint16_t>(rows * b));
+  bus.out8(p.crtcPort, 0x13);
+  bus.out8(static_cast<uint16_t>(p.crtcPort + 1), static_cast<uint8_t>(b / 2));
+  p.virtualStride = b;
+}
+
+void computePanLimits(slides::SlideShow& s) {
+  const DisplaySetup& d = s.video.display;
+  PanState& p = s.video.pan;
+  const decode::ReadHeader h = decode::loadHeader(s.pc.bus(), s.show.readBlock);
+  int32_t highest = h.highestRow;
+  int32_t widest = h.widestRight;
+  if (d.planarFamily) {
+    // Only what the writers could draw counts: the rows and columns of the screen they
+    // were given (the virtual screen, or with the bypass the mode's own screen, so that
+    // vertical panning never shows memory that holds no picture).
+    const decode::RowOutput o = rowOutput(s);
+    highest = std::min<int32_t>(highest, int32_t{o.screenHeight} - 1);
+    widest = std::min<int32_t>(widest, o.screenWidth);
+  }
+  p.panMaxY = clampToInt16(highest - d.visibleHeight + 1);
+  p.panMaxX = clampToInt16(widest - d.visibleWidth);
+  if (d.planarFamily) {
+    if (s.show.panBypass) {
+      p.panMaxX = 0;
+    } else {
+      if (d.doubleHeight) p.panMaxY = clampToInt16(2 * int32_t{p.panMaxY});
+      if (d.doubleWidth) p.panMaxX = clampToInt16(2 * int32_t{p.panMaxX});
+    }
+  }
+}
+
+PanSteps panSteps(slides::SlideShow& s) {
+  const DisplaySetup& d = s.video.display;
+  int16_t v = 2;
+  int16_t x = 2;
+  switch (d.modeId) {
+    case 9: v = 50; x = 80; break;
+    case 10: v = 50; x = 160; break;
+    case 4: v = 2; x = 4; break;
+    case 6: v = 2; x = 8; break;
+    case 7: v = 4; x = 8; break;
+    case 19: v = 2; x = 4; break;
+    case kDriverModeId: {
+      const pc::DriverModeInfo e = driverModeEntry(s, s.show.modeSet.driverMode);
+      v = e.panStepY;
+      x = e.panStepX;
+      break;
+    }
+    default: break;
+  }
+  if (d.doubleHeight) v = static_cast<int16_t>(v >> 1);
+  if (d.doubleWidth) x = static_cast<int16_t>(x >> 1);
+  // A step of 0 (a driver table that gives none) would never reach the edge.
+  return {std::max<int16_t>(v, 1), std::max<int16_t>(x, 1)};
+}
+
+void pan(slides::SlideShow& s, uint8_t direction) {
+  namespace key = textscreen::key;
+  const DisplaySetup& d = s.video.display;
+  PanState& p = s.video.pan;
+  if (!d.canPan) return;
+  if (direction != key::kUp && direction != key::kDown && direction != key::kLeft &&
+      direction != key::kRight) {
+    return;
+  }
+  const PanSteps st = panSteps(s);
+  const decode::RowOutput o = rowOutput(s);
+  bool atEdge = false;
+  for (;;) {
+    bool moved = false;
+    switch (direction) {
+      case key::kUp: moved = step(p.panY, st.vertical, p.panMaxY, false, atEdge); break;
+      case key::kDown: moved = step(p.panY, st.vertical, p.panMaxY, true, atEdge); break;
+      case key::kLeft: moved = step(p.panX, st.horizontal, p.panMaxX, false, atEdge); break;
+      default: moved = step(p.panX, st.horizontal, p.panMaxX, true, atEdge); break;
+    }
+    if (moved) redrawWindow(s, d.writerKind, o.screenHeight, o.screenWidth);
+    if (atEdge) return;
+    if (textscreen::PollKeys(s.ts)) break;
+  }
+  *s.pc.bus().ram(s.show.readBlock.linear() + decode::hdr::kStopRequested) = 1;
+  textscreen::FlushKeys(s.ts);
+}
+
+void redrawWindow(slides::SlideShow& s, WriterKind kind, uint16_t height, uint16_t width) {
+  const auto k = static_cast<size_t>(kind);
+  if (k < kRedrawTable.size()) kRedrawTable[k](s, height, width);
+}
+
+void hardwarePan(slides::SlideShow& s) {
+  const PanState& p = s.video.pan;
+  pc::Bus& bus = s.pc.bus();
+  const uint16_t crtc = p.crtcPort;
+  const auto status = static_cast<uint16_t>(crtc + 6);
+  const auto x = static_cast<uint32_t>(std::max<int16_t>(p.panX, 0));
+  const auto y = static_cast<uint32_t>(std::max<int16_t>(p.panY, 0));
+  const auto start = static_cast<uint16_t>(y * p.virtualStride + x / 8);
+  const auto pel = static_cast<uint8_t>(x % 8);
+  waitRetrace(bus, status, false);  // the beginning of a retrace, then its end
+  waitRetrace(bus, status, true);
+  waitRetrace(bus, status, false);
+  // The virtual PC takes no interrupts, so nothing comes between the paired writes.
+  bus.out8(crtc, 0x0C);
+  bus.out8(static_cast<uint16_t>(crtc + 1), static_cast<uint8_t>(start >> 8));
+  bus.out8(crtc, 0x0D);
+  bus.out8(static_cast<uint16_t>(crtc + 1), static_cast<uint8_t>(start & 0xFF));
+  waitRetrace(bus, status, true);
+  bus.out8(crtc, 0x08);
+  bus.out8(static_cast<uint16_t>(crtc + 1), 0);
+  bus.in8(status);  // resets the attribute controller's flip-flop to the index
+  bus.out8(kAttrPort, kAttrPelPanning);
+  bus.out8(kAttrPort, pel);
+}
+
+}  // namespace lumi::video

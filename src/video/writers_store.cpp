@@ -1,0 +1,77 @@
+// The store halves of the writers: a mapped row into the picture store in the display's
+// own pixel format, leftmost pixel in the most significant bits. Pixels whose bytes
+// would lie beyond the store row's pitch (an image reaching past the logical screen)
+// are dropped, so a row never spills into the next one or past the store.
+#include <algorithm>
+#include <cstring>
+
+#include "slides/show.h"
+#include "video/cells.h"
+#include "video/writers.h"
+
+namespace lumi::video {
+
+namespace {
+
+uint8_t* rowAt(slides::SlideShow& s, pc::FarPtr storeRow) { return s.pc.bus().ram(storeRow.linear()); }
+
+void putBit(uint8_t* row, uint32_t x, uint8_t value) {
+  const auto mask = static_cast<uint8_t>(0x80u >> (x & 7));
+  uint8_t& b = row[x >> 3];
+  b = static_cast<uint8_t>((b & ~mask) | ((value & 1) != 0 ? mask : 0));
+}
+
+}  // namespace
+
+void packBytes(slides::SlideShow& s, const uint8_t* pixels, uint16_t n, pc::FarPtr storeRow,
+               uint16_t column, uint16_t /*halfPitch*/) {
+  const uint16_t pitch = s.decode.store.rowPitch;
+  if (column >= pitch) return;
+  std::memcpy(rowAt(s, storeRow) + column, pixels, std::min<uint32_t>(n, pitch - column));
+}
+
+void packBits(slides::SlideShow& s, const uint8_t* pixels, uint16_t n, pc::FarPtr storeRow,
+              uint16_t column, uint16_t /*halfPitch*/) {
+  const uint32_t limit = uint32_t{s.decode.store.rowPitch} * 8;
+  if (column >= limit) return;
+  const uint32_t count = std::min<uint32_t>(n, limit - column);
+  uint8_t* row = rowAt(s, storeRow);
+  for (uint32_t i = 0; i < count; ++i) putBit(row, column + i, pixels[i]);
+}
+
+void packPairs(slides::SlideShow& s, const uint8_t* pixels, uint16_t n, pc::FarPtr storeRow,
+               uint16_t column, uint16_t /*halfPitch*/) {
+  const uint32_t limit = uint32_t{s.decode.store.rowPitch} * 4;
+  if (column >= limit) return;
+  const uint32_t count = std::min<uint32_t>(n, limit - column);
+  uint8_t* row = rowAt(s, storeRow);
+  for (uint32_t i = 0; i < count; ++i) {
+    const uint32_t p = column + i;
+    const auto shift = static_cast<uint8_t>(2 * (3 - (p & 3)));
+    uint8_t& b = row[p >> 2];
+    b = static_cast<uint8_t>((b & ~(3u << shift)) | ((pixels[i] & 3u) << shift));
+  }
+}
+
+void packCells(slides::SlideShow& s, const uint8_t* pixels, uint16_t n, pc::FarPtr storeRow,
+               uint16_t column, uint16_t halfPitch) {
+  // Two screen columns per picture pixel, each half of the row holding one screen row.
+  const uint32_t limit = uint32_t{halfPitch} * 4;
+  if (column >= limit) return;
+  const uint32_t count = std::min<uint32_t>(n, limit - column);
+  uint8_t* upper = rowAt(s, storeRow);
+  uint8_t* lower = upper + halfPitch;
+  for (uint32_t i = 0; i < count; ++i) {
+    const std::array<uint8_t, 4>& c = cellFor(s, pixels[i]);
+    const uint32_t q = 2 * (column + i);
+    putBit(upper, q, c[kCellTopLeft]);
+    putBit(upper, q + 1, c[kCellTopRight]);
+    putBit(lower, q, c[kCellBottomLeft]);
+    putBit(lower, q + 1, c[kCellBottomRight]);
+  }
+}
+
+void packNothing(slides::SlideShow& /*s*/, const uint8_t* /*pixels*/, uint16_t /*n*/,
+                 pc::FarPtr /*storeRow*/, uint16_t /*column*/, uint16_t /*halfPitch*/) {}
+
+}  // namespace lumi::video
