@@ -1,17 +1,12 @@
 // pcdemo: a small DOS-style program that shows what the virtual PC's text side can do:
 // it writes coloured text, box drawing and the CP437 set through the console, tells what
 // the video BIOS probes answer, and waits for a key (or a few seconds).
-#include <unistd.h>
-
 #include <iostream>
 #include <string>
 #include <vector>
 
-#include "host/make_display.h"
-#include "pc/machine/host_options.h"
+#include "pc/machine/host_main.h"
 #include "pc/machine/machine.h"
-
-extern char** environ;
 
 namespace {
 
@@ -103,36 +98,10 @@ void demoMain(Machine& m) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  std::vector<std::string> env;
-  for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
-  auto parsed = lumi::pc::parseHostOptions(args, env, lumi::pc::selfExecutablePath(argv[0]));
-  if (!parsed.error.empty()) {
-    std::cerr << "pcdemo: " << parsed.error << "\n";
-    return 2;
-  }
-  auto& opts = parsed.options;
-  if (opts.help) {
-    std::cout << "Usage: pcdemo [host options]\nShows the virtual PC's text screen.\n\n"
-              << lumi::pc::hostOptionsHelp();
-    return 0;
-  }
-  if (opts.version) {
-    std::cout << "pcdemo (Lumiscope) 0.1\n";
-    return 0;
-  }
-  std::string error;
-  auto display = lumi::host::makeDisplay(opts.display, error);
-  if (!display) {
-    std::cerr << "pcdemo: " << error << "\n";
-    return 2;
-  }
-  if (!opts.clockGiven && display->live()) opts.machine.clock = lumi::pc::ClockKind::Real;
-  try {
-    Machine machine(opts.machine, *display, std::cout);
-    return lumi::pc::runProgram(machine, demoMain, std::cerr);
-  } catch (const std::exception& e) {
-    std::cerr << "pcdemo: " << e.what() << "\n";
-    return 2;
-  }
+  return lumi::pc::hostMain(argc, argv,
+                            {"pcdemo", "pcdemo (Lumiscope) 0.1",
+                             "Usage: pcdemo [host options]\nShows the virtual PC's text screen.\n\n",
+                             [](Machine& machine, std::ostream& diag) {
+                               return lumi::pc::runProgram(machine, demoMain, diag);
+                             }});
 }

@@ -3,14 +3,10 @@
 // its DOS command line.
 #include <iostream>
 #include <string>
-#include <vector>
 
-#include "host/make_display.h"
-#include "pc/machine/host_options.h"
+#include "pc/machine/host_main.h"
 #include "pc/machine/machine.h"
 #include "slides/main.h"
-
-extern char** environ;
 
 namespace {
 
@@ -47,35 +43,8 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  std::vector<std::string> env;
-  for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
-  auto parsed = lumi::pc::parseHostOptions(args, env, lumi::pc::selfExecutablePath(argv[0]));
-  if (!parsed.error.empty()) {
-    std::cerr << "vpslides: " << parsed.error << "\n";
-    return 2;
-  }
-  auto& opts = parsed.options;
-  if (opts.help) {
-    std::cout << kUsage << lumi::pc::hostOptionsHelp();
-    return 0;
-  }
-  if (opts.version) {
-    std::cout << "vpslides (Lumiscope) 8.21\n";
-    return 0;
-  }
-  std::string error;
-  auto display = lumi::host::makeDisplay(opts.display, error);
-  if (!display) {
-    std::cerr << "vpslides: " << error << "\n";
-    return 2;
-  }
-  if (!opts.clockGiven && display->live()) opts.machine.clock = lumi::pc::ClockKind::Real;
-  try {
-    lumi::pc::Machine machine(opts.machine, *display, std::cout);
-    return lumi::slides::RunSlides(machine, std::cerr);
-  } catch (const std::exception& e) {
-    std::cerr << "vpslides: " << e.what() << "\n";
-    return 2;
-  }
+  return lumi::pc::hostMain(argc, argv, {"vpslides", "vpslides (Lumiscope) 8.21", kUsage,
+                                         [](lumi::pc::Machine& machine, std::ostream& diag) {
+                                           return lumi::slides::RunSlides(machine, diag);
+                                         }});
 }

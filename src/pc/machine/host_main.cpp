@@ -1,0 +1,51 @@
+// The common main: see host_main.h.
+#include "pc/machine/host_main.h"
+
+#include <iostream>
+#include <vector>
+
+#include "host/make_display.h"
+#include "pc/machine/host_options.h"
+#include "pc/machine/machine.h"
+
+extern char** environ;
+
+namespace lumi::pc {
+
+int hostMain(int argc, char** argv, const HostProgram& program) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  std::vector<std::string> env;
+  for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
+  auto parsed = parseHostOptions(args, env, selfExecutablePath(argv[0]));
+  if (!parsed.error.empty()) {
+    std::cerr << program.name << ": " << parsed.error << "\n";
+    return 2;
+  }
+  HostOptions& opts = parsed.options;
+  if (opts.help) {
+    std::cout << program.usage << hostOptionsHelp();
+    return 0;
+  }
+  if (opts.version) {
+    std::cout << program.version << "\n";
+    return 0;
+  }
+  std::string error;
+  host::FrontEndOptions frontEnd = opts.frontEnd;
+  frontEnd.program = program.name;
+  auto display = host::makeDisplay(opts.display, frontEnd, error);
+  if (!display) {
+    std::cerr << program.name << ": " << error << "\n";
+    return 2;
+  }
+  if (!opts.clockGiven && display->live()) opts.machine.clock = ClockKind::Real;
+  try {
+    Machine machine(opts.machine, *display, std::cout);
+    return program.run(machine, std::cerr);
+  } catch (const std::exception& e) {
+    std::cerr << program.name << ": " << e.what() << "\n";
+    return 2;
+  }
+}
+
+}  // namespace lumi::pc

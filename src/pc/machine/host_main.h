@@ -1,0 +1,22 @@
+// The common main of every program that runs on the virtual PC: host options taken out
+// of the command line, --help and --version, the front end, the machine, the run.
+#pragma once
+
+#include <functional>
+#include <iosfwd>
+#include <string>
+
+namespace lumi::pc {
+
+class Machine;
+
+struct HostProgram {
+  std::string name;      // the command's name, for messages
+  std::string version;   // what --version prints
+  std::string usage;     // the program's part of --help (host options follow)
+  std::function<int(Machine&, std::ostream& diag)> run;  // runs the program, returns its exit code
+};
+
+int hostMain(int argc, char** argv, const HostProgram& program);
+
+}  // namespace lumi::pc
