@@ -1,5 +1,8 @@
-// RLE pictures: decoded once into the picture store and copied to the screen.
+// RLE pictures: two-colour run-length pictures decoded once into the picture store, two
+// bits per pixel, and copied to the screen in CGA mode 6 or Hercules graphics.
 #pragma once
+
+#include <cstdint>
 
 namespace lumi::slides {
 struct SlideShow;
@@ -7,7 +10,19 @@ struct SlideShow;
 
 namespace lumi::decode {
 
-// Stand-in until RLE pictures are built: shows nothing; invert is true for letter "I".
-inline void showRle(slides::SlideShow& /*s*/, bool /*invert*/) {}
+struct RleState;
+
+// Bytes of the store that an "I" inverts: a full 192-row high-resolution picture.
+inline constexpr uint16_t kRleInvertBytes = 12288;
+// Bytes of one decoded row.
+inline constexpr uint16_t kRleRowBytes = 64;
+
+// The M command for an RLE picture: decodes it on the first call (then closes the
+// file), inverts the store when `invert`, and copies it to the adapter's screen.
+void showRle(slides::SlideShow& s, bool invert);
+// Decodes the open file from its first byte into the picture store; sets rleType and rleRows.
+void decodeRle(slides::SlideShow& s);
+// The copy geometry for rleType "H" or "M"; any other type keeps the previous one.
+void setRleGeometry(RleState& rle);
 
 }  // namespace lumi::decode

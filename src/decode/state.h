@@ -1,6 +1,6 @@
 // State of the picture decoders that lives between commands: what detection found, the
-// values the GIF parser read from the picture's header and from the current image, and
-// the parser's own state.
+// values the GIF parser read from the picture's header and from the current image, the
+// parser's own state, and what the RLE and MacPaint pictures keep for their redisplay.
 #pragma once
 
 #include <array>
@@ -31,6 +31,32 @@ struct GifValues {
   std::array<uint8_t, 768> currentTable{};   // the table the image uses, RGB triples
 };
 
+// What the last RLE picture left: its type, its rows and the copy geometry. The
+// geometry stays from the previous picture when a type is neither "H" nor "M".
+struct RleState {
+  uint8_t rleType = ' ';   // letter after ESC "G"; a space when none was found
+  uint16_t rleRows = 0;    // complete 64-byte rows decoded
+  uint16_t rleLeft = 0;    // byte offset of the picture's left edge in a screen line
+  uint16_t rleGap = 0;     // bytes skipped after the picture's part of a CGA line
+  uint16_t rlePairs = 0;   // two-line groups to copy
+  uint16_t rleWords = 0;   // 16-bit words per screen line
+};
+
+// Registers 0..15 and the border for the half-size MacPaint view; 1..5 take the palette.
+inline constexpr std::array<uint8_t, 17> kPaintPaletteBlockStart{
+    0x00, 0, 0, 0, 0, 0, 0x06, 0x07, 0x38, 0x39, 0x3A, 0x3A, 0x3C, 0x3D, 0x3E, 0x3F, 0x00};
+
+// What the last MacPaint picture left for its views and for scrolling.
+struct PaintState {
+  uint16_t paintRows = 0;      // rows decoded, at most 720 once shown
+  uint8_t paintView = 0;       // 1 CGA, 2 EGA/VGA, 3 Hercules, 4 MCGA, 5 half size; 0 none
+  int16_t paintTop = 0;        // picture row on the first screen line
+  int16_t paintMaxTop = 0;     // largest paintTop; negative when the picture is short
+  int16_t paintStep = 2;       // rows per scroll step
+  uint8_t paintPalette = 6;    // half-size palette, 0..9 for "A".."J"
+  std::array<uint8_t, 17> paintPaletteBlock = kPaintPaletteBlockStart;  // BIOS palette block
+};
+
 struct DecodeState {
   uint16_t paintDataOffset = 512;  // MacPaint data start in the first block: 512 or 640
   GifValues gif;                   // the GIF being shown
@@ -38,6 +64,8 @@ struct DecodeState {
   uint16_t decodeResult = 0;       // 0 no error, 1 bad block type, else the decoder's result
   bool firstImageDone = false;     // the colour set-up has seen an image of this picture
   video::StoreGeometry store;      // picture-store geometry the writers were set up with
+  RleState rle;                    // the last RLE picture
+  PaintState paint;                // the last MacPaint picture
 };
 
 }  // namespace lumi::decode
