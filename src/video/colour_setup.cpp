@@ -1,23 +1,234 @@
-// STAND-IN colour set-up, to be replaced by the video output's palettes and colour
-// mapping: it maps every colour index to itself and, for an image without a local
-// table, copies the global table into the current one, so that pictures decode to
-// their raw colour indices.
+// The colour set-up of one GIF image: chooses the mapping path by the display set-up and
+// programs the palette when the image brought new colours; see colour_setup.h.
 #include "video/colour_setup.h"
+
+#include <algorithm>
+#include <cstddef>
 
 #include "decode/read_block.h"
 #include "slides/show.h"
+#include "video/driver.h"
+#include "video/palette_file.h"
+#include "video/palette_hw.h"
 
 namespace lumi::video {
 
+namespace {
+
+constexpr uint8_t kVgaClass = 5;
+constexpr uint8_t kEgaClass = 3;
+
+bool added(const ColourState& st) { return st.allocatedCount > st.countBefore; }
+
+void setRegs(slides::SlideShow& s, const ColourState& st) {
+  Palette17 regs{};
+  std::copy(st.egaPaletteRegs.begin(), st.egaPaletteRegs.end(), regs.begin());
+  setPaletteRegs(s, regs);
+}
+
+void readEgaPaletteFile(slides::SlideShow& s, ColourState& st) {
+  if (readPaletteFile(s, s.show.paletteFileName, st.egaPaletteRegs.data(), kEgaPaletteFileSize)) {
+    setRegs(s, st);
+    st.allocatedCount = 16;
+  }
+}
+
+void readDacFile(slides::SlideShow& s, ColourState& st) {
+  const bool sixteen = st.sixteenColourPalette;
+  const uint16_t size = sixteen ? kDac16FileSize : kDac256FileSize;
+  if (readPaletteFile(s, dacFileName(s.show.paletteFileName, sixteen), st.dacTable.data(), size)) {
+    loadDac(s.pc.bus(), st.dacTable);
+    st.allocatedCount = sixteen ? 16 : 256;
+  }
+}
+
+// The driver's palette calls read their data from PC memory: a block of the show's heap
+// is taken the first time one is needed; without memory for it the call is left out.
+bool driverPaletteBlock(slides::SlideShow& s, ColourState& st) {
+  if (st.driverPalette == pc::FarPtr{}) {
+    const auto block = s.pc.heap().allocate(static_cast<uint32_t>(st.dacTable.size()));
+    if (!block) return false;
+    st.driverPalette = *block;
+  }
+  return true;
+}
+
+void driverEgaPalette(slides::SlideShow& s, ColourState& st) {
+  if (!driverPaletteBlock(s, st)) return;
+  s.pc.bus().writeBlock(st.driverPalette.linear(), st.egaPaletteRegs.data(), 17);
+  driverSetEgaPalette(s, st.driverPalette);
+}
+
+void driverDacPalette(slides::SlideShow& s, ColourState& st) {
+  if (!driverPaletteBlock(s, st)) return;
+  s.pc.bus().writeBlock(st.driverPalette.linear(), st.dacTable.data(), 768);
+  driverSetDacPalette(s, st.driverPalette);
+}
+
+void sixteenColourMap(slides::SlideShow& s, ColourJob& j) {
+  const DisplaySetup& d = s.video.display;
+  if (d.writerKind == WriterKind::Planar16Dither) {
+    rgbDitherCells(j);
+    if (j.firstImage) {
+      std::copy(kDitherPalette.begin(), kDitherPalette.end(), j.st.egaPaletteRegs.begin());
+      j.st.allocatedCount = 16;
+      targetFromEgaRegs(j.st);
+      applyPalette(s, j, false);  // the dither palette is fixed: no palette file
+    }
+    return;
+  }
+  sixteenAlloc(j);
+  if (added(j.st)) applyPalette(s, j, d.paletteFileAllowed);
+}
+
+void egaLowResMap(slides::SlideShow& s, ColourJob& j) {
+  egaLowResColours(j);
+  if (!j.firstImage) return;
+  std::copy(kDefaultEgaPalette.begin(), kDefaultEgaPalette.end(), j.st.egaPaletteRegs.begin());
+  std::swap(j.st.egaPaletteRegs[0], j.st.egaPaletteRegs[j.st.backgroundColour & 15]);
+  applyPaletteVga(s, j, s.video.display.paletteFileAllowed);
+}
+
+void cgaFourColourMap(slides::SlideShow& s, ColourJob& j) {
+  const uint8_t p = static_cast<uint8_t>(std::clamp(s.video.display.modeLetter - '1', 0, 3));
+  const uint8_t a = cgaFourColourColours(j, p);
+  if (!j.firstImage) return;
+  // Palettes 0 and 2 want the intense foreground colours: bit 4 of the background value.
+  setCgaColours(s, 0, static_cast<uint8_t>(p == 0 || p == 2 ? a + 16 : a));
+  setCgaColours(s, 1, p / 2);
+}
+
+void monoMap(slides::SlideShow& s, ColourJob& j) {
+  const DisplaySetup& d = s.video.display;
+  if (d.modeId == 6 || d.modeId == 7 || d.modeId == 17) {
+    if (d.writerKind == WriterKind::HercMonoDouble || d.writerKind == WriterKind::CgaMonoDouble ||
+        d.writerKind == WriterKind::VgaMonoDouble) {
+      monoCells(j, d.threshold);
+    } else {
+      monoThresholdColours(j, d.threshold);
+    }
+    return;
+  }
+  if (d.writerKind == WriterKind::Planar16Dither) {
+    greyCells(j);
+  } else {
+    greyLevels(j);
+  }
+  if (j.firstImage) thresholdPalette(s, j.st, 8);
+}
+
+void driverMap(slides::SlideShow& s, ColourJob& j) {
+  const DisplaySetup& d = s.video.display;
+  const pc::DriverModeInfo e = driverModeEntry(s, s.show.modeSet.driverMode);
+  const uint8_t shift = static_cast<uint8_t>(8 - std::clamp<int>(e.dacBits, 1, 8));
+  if (e.colours == 16) {
+    if (d.dacDriver) {
+      sixteenAlloc(j);
+      if (added(j.st)) applyPalette(s, j, d.paletteFileAllowed);
+      return;
+    }
+    ega64Map(j);
+    dacFromTarget(j.st, shift);
+    std::copy(kDefaultEgaPalette.begin(), kDefaultEgaPalette.end(), j.st.egaPaletteRegs.begin());
+    if (!added(j.st)) return;
+    if (s.show.adapterClass == kEgaClass) {
+      driverEgaPalette(s, j.st);
+    } else {
+      driverDacPalette(s, j.st);
+    }
+  } else if (e.colours == 256) {
+    map256(j);
+    if (d.dacDriver) {
+      loadDacWithFile(s, j);
+    } else {
+      dacFromTarget(j.st, shift);
+      if (added(j.st)) driverDacPalette(s, j.st);
+    }
+  } else {
+    // A colour count this program does not know: the driver gets the raw colour indices.
+    for (int i = 0; i < 256; ++i) j.colourMap[i] = static_cast<uint8_t>(i);
+  }
+}
+
+}  // namespace
+
+void thresholdPalette(slides::SlideShow& s, ColourState& st, uint8_t k) {
+  for (uint8_t i = 0; i < 16; ++i) st.egaPaletteRegs[i] = i < k ? 0 : 63;
+  st.egaPaletteRegs[16] = 0;
+  setRegs(s, st);
+}
+
+void loadDacWithFile(slides::SlideShow& s, ColourJob& j) {
+  dacFromTarget(j.st, 2);
+  if (j.firstImage) readDacFile(s, j.st);
+  loadDac(s.pc.bus(), j.st.dacTable);
+}
+
+void applyPalette(slides::SlideShow& s, ColourJob& j, bool paletteFileAllowed) {
+  if (j.vga) {
+    Palette17 identity{};
+    for (uint8_t i = 0; i < 16; ++i) identity[i] = i;
+    setPaletteRegs(s, identity);
+    loadDacWithFile(s, j);
+    return;
+  }
+  if (j.firstImage && paletteFileAllowed) readEgaPaletteFile(s, j.st);
+  setRegs(s, j.st);
+}
+
+void applyPaletteVga(slides::SlideShow& s, ColourJob& j, bool paletteFileAllowed) {
+  if (j.vga) targetFromEgaRegs(j.st);
+  applyPalette(s, j, paletteFileAllowed);
+}
+
 void colourSetup(slides::SlideShow& s) {
   decode::GifValues& g = s.decode.gif;
+  ColourState& st = s.video.colour;
+  const bool first = !s.decode.firstImageDone;
+  if (first) {
+    st.globalMappingReady = false;
+    st.allocatedCount = 0;
+    st.sixteenColourPalette = false;
+    st.backgroundColour = g.backgroundIndex;
+    if (g.globalTableFlag == 0) defaultGreyTable(g, st);
+  }
   if (g.localTableFlag == 0) {
     g.currentColours = g.globalColours;
     g.currentTable = g.globalTable;
   }
-  uint8_t* map = s.pc.bus().ram(s.show.rowOutput.linear() + offsetof(decode::RowOutput, colourMap));
-  for (int i = 0; i < 256; ++i) map[i] = static_cast<uint8_t>(i);
+  st.countBefore = st.allocatedCount;
+  if (g.localTableFlag != 0 || !st.globalMappingReady) {
+    uint8_t* map = s.pc.bus().ram(s.show.rowOutput.linear() + offsetof(decode::RowOutput, colourMap));
+    ColourJob j{st, g, map, s.video.ditherCells, first, s.show.adapterClass == kVgaClass};
+    const DisplaySetup& d = s.video.display;
+    if (d.monoFamily) {
+      monoMap(s, j);
+    } else {
+      switch (d.modeId) {
+        case 4: cgaFourColourMap(s, j); break;
+        case 13:
+        case 14:
+          if (j.vga) {
+            sixteenColourMap(s, j);
+          } else {
+            egaLowResMap(s, j);
+          }
+          break;
+        case 16:
+        case 18: sixteenColourMap(s, j); break;
+        case 19:
+          map256(j);
+          if (added(st)) loadDacWithFile(s, j);
+          break;
+        case 9: ega64Map(j); break;
+        case 10: pcjrFourColours(j); break;
+        case kDriverModeId: driverMap(s, j); break;
+        default: break;
+      }
+    }
+  }
   s.decode.firstImageDone = true;
+  st.globalMappingReady = g.globalTableFlag == 1 && g.localTableFlag == 0;
 }
 
 }  // namespace lumi::video

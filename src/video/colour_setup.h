@@ -1,6 +1,10 @@
-// The colour set-up run for every GIF image before its raster data is decoded: it fills
-// RowOutput's colour map (and, later, the adapter's palette) from the image's colours.
+// The colour set-up run for every GIF image before its raster data is decoded: by the
+// display set-up it fills RowOutput's colour map and the 2x2 cells, and programs the
+// adapter's palette (EGA registers, VGA DAC, CGA palette or the driver's palette), adding
+// the colours of later images of the same picture to what is already shown.
 #pragma once
+
+#include "video/colour_map.h"
 
 namespace lumi::slides {
 struct SlideShow;
@@ -10,5 +14,11 @@ namespace lumi::video {
 
 // Prepares the colours of the image whose descriptor the parser has just read.
 void colourSetup(slides::SlideShow& s);
+
+// Palette steps of the set-up, for the paths that share them.
+void thresholdPalette(slides::SlideShow& s, ColourState& st, uint8_t k);
+void loadDacWithFile(slides::SlideShow& s, ColourJob& j);
+void applyPalette(slides::SlideShow& s, ColourJob& j, bool paletteFileAllowed);
+void applyPaletteVga(slides::SlideShow& s, ColourJob& j, bool paletteFileAllowed);
 
 }  // namespace lumi::video

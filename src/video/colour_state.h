@@ -1,10 +1,12 @@
 // Program-wide colour state of the video output: what the colour set-up did for the
 // picture being shown, the colours the display shows, and the tables it hands to the
-// palette hardware and to the writers that draw a picture pixel as a 2x2 cell.
+// palette hardware. The 2x2 cells of the doubled writers live in VideoState::ditherCells.
 #pragma once
 
 #include <array>
 #include <cstdint>
+
+#include "pc/bus.h"
 
 namespace lumi::video {
 
@@ -17,7 +19,7 @@ struct ColourState {
   std::array<uint8_t, 768> targetPalette{};     // colours shown, 8-bit red, green, blue
   std::array<uint8_t, 768> dacTable{};          // values for the DAC or the driver's DAC call
   std::array<uint8_t, 17> egaPaletteRegs{};     // 16 palette registers and the overscan
-  std::array<uint8_t, 1024> ditherCells{};      // per colour: top-left, bottom-right, top-right, bottom-left
+  pc::FarPtr driverPalette;                     // PC memory the driver's palette calls read; taken at first use
 };
 
 }  // namespace lumi::video
