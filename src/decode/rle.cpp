@@ -90,7 +90,7 @@ void copyCga(slides::SlideShow& s, const RleState& rle) {
     bus.writeBlock(kCgaEven + offset, src, lineBytes);
     bus.writeBlock(kCgaOdd + offset, src + lineBytes, lineBytes);
     src += 2 * lineBytes;
-    offset += 2 * lineBytes + rle.rleGap;
+    offset += lineBytes + rle.rleGap;  // 80: one screen line per bank
   }
 }
 
