@@ -20,7 +20,7 @@ void setTarget(ColourState& st, uint16_t slot, const uint8_t* rgb) {
 
 void setTarget(ColourState& st, uint16_t slot, const Rgb& rgb) { setTarget(st, slot, rgb.data()); }
 
-void allocate(ColourJob& j, uint8_t i) {
+void allocate(ColourJob j, uint8_t i) {
   j.colourMap[i] = static_cast<uint8_t>(j.st.allocatedCount);
   setTarget(j.st, j.st.allocatedCount, tableEntry(j, i));
   ++j.st.allocatedCount;
@@ -74,7 +74,7 @@ uint8_t visitOrder(const ColourJob& j, uint16_t c) {
   return static_cast<uint8_t>(c);
 }
 
-void sixteenAlloc(ColourJob& j) {
+void sixteenAlloc(ColourJob j) {
   const uint8_t bits = j.vga && j.gif.globalColours <= 16 ? 6 : 2;
   for (uint16_t c = 0; c < colourCount(j); ++c) {
     const uint8_t i = visitOrder(j, c);
@@ -108,7 +108,7 @@ void egaPaletteFromTarget(ColourState& st) {
   }
 }
 
-void map256(ColourJob& j) {
+void map256(ColourJob j) {
   for (uint16_t c = 0; c < colourCount(j); ++c) {
     const uint8_t i = visitOrder(j, c);
     if ((j.st.allocatedCount == 0 || j.firstImage) && j.st.allocatedCount < 256) {
@@ -124,7 +124,7 @@ void map256(ColourJob& j) {
   }
 }
 
-void ega64Map(ColourJob& j) {
+void ega64Map(ColourJob j) {
   if (j.firstImage) {
     for (uint8_t v = 0; v < 64; ++v) setTarget(j.st, v, egaColour(v));
     j.st.allocatedCount = 64;
@@ -134,7 +134,7 @@ void ega64Map(ColourJob& j) {
   }
 }
 
-void egaLowResColours(ColourJob& j) {
+void egaLowResColours(ColourJob j) {
   const uint8_t bgIndex = j.st.backgroundColour;
   ega64Map(j);
   if (j.firstImage) j.st.backgroundColour = j.colourMap[bgIndex];
@@ -149,7 +149,7 @@ void egaLowResColours(ColourJob& j) {
   }
 }
 
-uint8_t cgaFourColourColours(ColourJob& j, uint8_t p) {
+uint8_t cgaFourColourColours(ColourJob j, uint8_t p) {
   uint8_t a = 0;
   if (j.firstImage) {
     for (uint16_t k = 0; k < 16; ++k) setTarget(j.st, k, kIrgbColours[k]);
@@ -164,7 +164,7 @@ uint8_t cgaFourColourColours(ColourJob& j, uint8_t p) {
   return a;
 }
 
-void pcjrFourColours(ColourJob& j) {
+void pcjrFourColours(ColourJob j) {
   for (uint16_t k = 0; k < 4; ++k) setTarget(j.st, k, kCgaPalettes[0][k]);
   j.st.allocatedCount = 4;
   for (uint16_t i = 0; i < colourCount(j); ++i) {
@@ -172,7 +172,7 @@ void pcjrFourColours(ColourJob& j) {
   }
 }
 
-void monoThresholdColours(ColourJob& j, uint8_t threshold) {
+void monoThresholdColours(ColourJob j, uint8_t threshold) {
   const uint8_t grey = static_cast<uint8_t>(17 * std::clamp<int>(threshold, 1, 15));
   setTarget(j.st, 0, Rgb{0, 0, 0});
   setTarget(j.st, 1, Rgb{grey, grey, grey});
@@ -181,7 +181,7 @@ void monoThresholdColours(ColourJob& j, uint8_t threshold) {
   }
 }
 
-void greyLevels(ColourJob& j) {
+void greyLevels(ColourJob j) {
   for (uint16_t i = 0; i < colourCount(j); ++i) {
     const uint8_t* c = tableEntry(j, static_cast<uint8_t>(i));
     j.colourMap[i] = static_cast<uint8_t>((c[0] + c[1] + c[2]) / 48);
@@ -190,7 +190,7 @@ void greyLevels(ColourJob& j) {
 
 namespace {
 
-void greyCell(ColourJob& j, uint8_t i) {
+void greyCell(ColourJob j, uint8_t i) {
   j.colourMap[i] = i;
   const uint8_t* c = tableEntry(j, i);
   const int level = (c[0] + c[1] + c[2]) * 5 / 768;
@@ -199,12 +199,12 @@ void greyCell(ColourJob& j, uint8_t i) {
 
 }  // namespace
 
-void greyCells(ColourJob& j) {
+void greyCells(ColourJob j) {
   for (auto& cell : j.cells) cell.fill(0);
   for (uint16_t i = 0; i < colourCount(j); ++i) greyCell(j, static_cast<uint8_t>(i));
 }
 
-void monoCells(ColourJob& j, uint8_t threshold) {
+void monoCells(ColourJob j, uint8_t threshold) {
   for (auto& cell : j.cells) cell.fill(0);
   for (uint16_t i = 0; i < colourCount(j); ++i) {
     greyCell(j, static_cast<uint8_t>(i));
@@ -212,7 +212,7 @@ void monoCells(ColourJob& j, uint8_t threshold) {
   }
 }
 
-void rgbDitherCells(ColourJob& j) {
+void rgbDitherCells(ColourJob j) {
   for (auto& cell : j.cells) cell.fill(0);
   for (uint16_t i = 0; i < colourCount(j); ++i) {
     j.colourMap[i] = static_cast<uint8_t>(i);

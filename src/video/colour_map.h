@@ -14,7 +14,7 @@ namespace lumi::video {
 
 using DitherCellTable = std::array<std::array<uint8_t, 4>, 256>;
 
-// What one image's colour mapping reads and writes.
+// What one image's colour mapping reads and writes: a handle passed by value.
 struct ColourJob {
   ColourState& st;                  // per-picture colour state
   const decode::GifValues& gif;     // the image's tables and the header's values
@@ -40,21 +40,21 @@ Nearest nearestColour(const ColourJob& j, uint8_t index, uint8_t bits, uint16_t 
 // Colour index visited at step c, so that the background colour is allocated first.
 uint8_t visitOrder(const ColourJob& j, uint16_t c);
 
-void sixteenAlloc(ColourJob& j);
+void sixteenAlloc(ColourJob j);
 void egaPaletteFromTarget(ColourState& st);
-void map256(ColourJob& j);
-void ega64Map(ColourJob& j);
+void map256(ColourJob j);
+void ega64Map(ColourJob j);
 // The standard-colour mapping of egaLowResMap, without programming the palette.
-void egaLowResColours(ColourJob& j);
+void egaLowResColours(ColourJob j);
 // Letter "1".."4": p is 0..3. Returns the standard colour of the background.
-uint8_t cgaFourColourColours(ColourJob& j, uint8_t p);
-void pcjrFourColours(ColourJob& j);
-void monoThresholdColours(ColourJob& j, uint8_t threshold);
-void greyLevels(ColourJob& j);
+uint8_t cgaFourColourColours(ColourJob j, uint8_t p);
+void pcjrFourColours(ColourJob j);
+void monoThresholdColours(ColourJob j, uint8_t threshold);
+void greyLevels(ColourJob j);
 
-void greyCells(ColourJob& j);
-void monoCells(ColourJob& j, uint8_t threshold);
-void rgbDitherCells(ColourJob& j);
+void greyCells(ColourJob j);
+void monoCells(ColourJob j, uint8_t threshold);
+void rgbDitherCells(ColourJob j);
 
 void targetFromEgaRegs(ColourState& st);
 void dacFromTarget(ColourState& st, uint8_t shift);
