@@ -1,0 +1,159 @@
+// Panning: after P the screen shows exactly what the same mode shows for the picture
+// cut at the pan position (the cut made from the same recipe with the same colour
+// table), for every store kind and for hardware panning; the step table with its
+// halving; edges; a key that stops the pan and ends the show.
+#include "textscreen/keyboard.h"
+#include "video/display_setup.h"
+#include "video/pan.h"
+#include "video_rig.h"
+
+namespace lumi::video::testing {
+namespace {
+
+// Sixteen colours with different brightness, black first.
+std::vector<Rgb> sixteen() {
+  std::vector<Rgb> c;
+  for (uint32_t i = 0; i < 16; ++i) c.push_back(i == 0 ? 0 : (i * 17) << 16 | (255 - i * 9) << 8 | (i * 5));
+  return c;
+}
+
+// Irregular in both directions, so that any other offset shows a different picture.
+Recipe pattern(const std::vector<Rgb>& colours, int dx, int dy) {
+  return [&colours, dx, dy](int x, int y) {
+    const int px = x + dx;
+    const int py = y + dy;
+    return colours[static_cast<size_t>((px / 8 * 7 + py / 3 * 5 + (px * py) / 97) % 16)];
+  };
+}
+
+struct PanCase {
+  const char* profile;
+  char letter;
+  int w, h;          // picture
+  char direction;    // D or R
+  int16_t panTo;     // panY or panX afterwards
+  int shift;         // picture pixels the window moved
+};
+
+class PanTest : public ::testing::TestWithParam<PanCase> {};
+
+TEST_P(PanTest, ShowsThePictureCutAtThePanPosition) {
+  const PanCase& c = GetParam();
+  const std::vector<Rgb> colours = sixteen();
+  const bool down = c.direction == 'D';
+  ShowRig cut(c.profile);
+  const std::string map = makeMap(cut.dir.path, colours);
+  const host::Frame atStart = [&] {
+    ShowRig whole(c.profile);
+    whole.s().show.pcjrModes = true;
+    whole.allow();
+    const std::string opt = "-mapfile=" + makeMap(whole.dir.path, colours);
+    whole.showGif(makeGif(whole.dir.path, "whole", c.w, c.h, pattern(colours, 0, 0), opt), c.letter);
+    const host::Frame before = whole.frame();
+    whole.obey(std::string("P") + c.direction);
+    const PanState& p = whole.s().video.pan;
+    EXPECT_EQ(down ? p.panY : p.panX, c.panTo);
+    EXPECT_EQ(down ? p.panX : p.panY, 0);
+    EXPECT_NE(whole.frame().pixels, before.pixels);
+    return whole.frame();
+  }();
+  // The same mode, a picture that starts where the window now does.
+  const int dx = down ? 0 : c.shift;
+  const int dy = down ? c.shift : 0;
+  cut.s().show.pcjrModes = true;
+  cut.allow();
+  cut.showGif(makeGif(cut.dir.path, "cut", c.w - dx, c.h - dy, pattern(colours, dx, dy), "-mapfile=" + map),
+              c.letter);
+  const host::Frame expected = cut.frame();
+  ASSERT_EQ(atStart.width, expected.width);
+  ASSERT_EQ(atStart.height, expected.height);
+  EXPECT_EQ(atStart.pixels, expected.pixels);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    EveryKind, PanTest,
+    ::testing::Values(PanCase{"ega", '7', 640, 480, 'D', 130, 130},    // Planar16, 65 steps of 2
+                      PanCase{"ega", '7', 1000, 350, 'R', 360, 360},   // pixel panning too
+                      PanCase{"vga", 'Z', 320, 400, 'D', 320, 160},    // doubled: screen rows
+                      PanCase{"cga", 'A', 640, 480, 'D', 280, 280},    // CgaMono
+                      PanCase{"cga", 'A', 1000, 200, 'R', 360, 360},
+                      PanCase{"cga", '1', 400, 300, 'R', 80, 80},      // Cga4
+                      PanCase{"cga", 'D', 320, 300, 'D', 200, 200},    // CgaMonoDouble
+                      PanCase{"herc", 'A', 800, 400, 'D', 52, 52},     // HercMono, steps of 4
+                      PanCase{"herc", 'C', 300, 300, 'D', 126, 126},   // HercMonoDouble
+                      PanCase{"vga", '8', 400, 300, 'R', 80, 80},      // Linear256
+                      PanCase{"vga", 'B', 800, 600, 'D', 120, 120},    // VgaMono
+                      PanCase{"vga", 'B', 800, 600, 'R', 160, 160},
+                      PanCase{"mcga", 'E', 320, 300, 'D', 60, 60},     // VgaMonoDouble
+                      PanCase{"pcjr", 'R', 400, 300, 'D', 100, 100}),  // BiosDots, steps of 50
+    [](const ::testing::TestParamInfo<PanCase>& i) {
+      return std::string(i.param.profile) + "_" + i.param.letter + "_" + i.param.direction + std::to_string(i.index);
+    });
+
+TEST(PanStepsTest, StepsByModeHalvedWhenDoubled) {
+  struct Case {
+    uint16_t modeId;
+    bool doubled;
+    int16_t vertical, horizontal;
+  };
+  ShowRig rig("vga");
+  for (const Case& c : {Case{9, false, 50, 80}, Case{10, false, 50, 160}, Case{4, false, 2, 4},
+                        Case{6, false, 2, 8}, Case{7, false, 4, 8}, Case{19, false, 2, 4},
+                        Case{13, false, 2, 2}, Case{16, false, 2, 2}, Case{18, false, 2, 2},
+                        Case{17, false, 2, 2}, Case{6, true, 1, 4}, Case{7, true, 2, 4}, Case{18, true, 1, 1}}) {
+    DisplaySetup& d = rig.s().video.display;
+    d.modeId = c.modeId;
+    d.doubleWidth = d.doubleHeight = c.doubled;
+    const PanSteps st = panSteps(rig.s());
+    EXPECT_EQ(st.vertical, c.vertical) << c.modeId << " " << c.doubled;
+    EXPECT_EQ(st.horizontal, c.horizontal) << c.modeId << " " << c.doubled;
+  }
+}
+
+TEST(PanEdgeTest, HardwarePanMovesTheStartAddressAndBack) {
+  ShowRig rig("ega");
+  rig.showGif(makeGif(rig.dir.path, "p", 1000, 480, [](int x, int y) { return distinctColour((x + y) / 16 % 16); }),
+              '7');
+  rig.obey("PD");
+  rig.obey("PR");
+  const PanState& p = rig.s().video.pan;
+  EXPECT_EQ(p.panY, 130);
+  EXPECT_EQ(p.panX, 360);
+  rig.obey("PU");
+  rig.obey("PL");
+  EXPECT_EQ(p.panY, 0);
+  EXPECT_EQ(p.panX, 0);
+  // At the edge already: nothing moves, nothing is redrawn.
+  const host::Frame before = rig.frame();
+  rig.obey("PU");
+  EXPECT_EQ(rig.frame().pixels, before.pixels);
+}
+
+TEST(PanEdgeTest, AKeyStopsThePanAndEndsTheShow) {
+  ShowRig rig("ega");
+  rig.showGif(makeGif(rig.dir.path, "p", 640, 480, [](int x, int y) { return distinctColour((x ^ y) % 16); }), '7');
+  rig.machine->keyboard().press(0x39, ' ');
+  rig.obey("PD");
+  EXPECT_EQ(rig.s().video.pan.panY, 2);  // one step, then the key was seen
+  EXPECT_EQ(rig.header().stopRequested, 1);
+  EXPECT_FALSE(rig.machine->keyboard().peekKey());
+  std::string queued;
+  while (textscreen::PollKeys(rig.s().ts)) {
+    textscreen::WaitKey(rig.s().ts);
+    queued.push_back(static_cast<char>(rig.s().ts.keys.lastKey));
+  }
+  EXPECT_EQ(queued, "Quit");
+}
+
+TEST(PanEdgeTest, ANarrowPictureDoesNotMoveRight) {
+  ShowRig rig("cga");
+  rig.showGif(makeGif(rig.dir.path, "p", 500, 400, [](int x, int y) { return (x + y) % 3 ? 0xFFFFFFu : 0u; }), 'A');
+  EXPECT_EQ(rig.s().video.pan.panMaxX, 0);
+  const host::Frame before = rig.frame();
+  rig.obey("PR");
+  EXPECT_EQ(rig.s().video.pan.panX, 0);
+  EXPECT_EQ(rig.frame().pixels, before.pixels);
+}
+
+}  // namespace
+}  // namespace lumi::video::testing
