@@ -69,7 +69,7 @@ void decodePaint(slides::SlideShow& s) {
         put(out, limit, at + i, *b);
       }
     } else {
-      const uint32_t len = 1 - static_cast<int32_t>(n);
+      const auto len = static_cast<uint32_t>(1 - int32_t{n});  // 2..129
       count += len;
       const std::optional<uint8_t> b = nextByte(s);
       if (!b) break;
