@@ -41,6 +41,14 @@ bool matchesPaintHeader(const uint8_t* d, uint8_t version) {
   return std::memcmp(d, header, sizeof header) == 0;
 }
 
+// A plain MacPaint header that is blank but for its version (2 or 3), as some writers
+// leave it: the solid-black template would miss it and the version byte spoils the
+// all-zero test, yet nothing else is in doubt about such a file.
+bool blankPaintHeader(const uint8_t* d) {
+  return d[0] == 0 && d[1] == 0 && d[2] == 0 && (d[3] == 2 || d[3] == 3) &&
+         zeroTest(d + 4, kPaintPlain - 4, 1);
+}
+
 }  // namespace
 
 void detectKind(slides::SlideShow& s, uint16_t handle) {
@@ -62,7 +70,7 @@ void detectKind(slides::SlideShow& s, uint16_t handle) {
     kind = ImageKind::MacPaint;
     s.decode.paintDataOffset = kPaintBehindMacBinary;
   } else if (matchesPaintHeader(data, 2) || matchesPaintHeader(data, 3) ||
-             zeroTest(data, kPaintPlain, 1)) {
+             zeroTest(data, kPaintPlain, 1) || blankPaintHeader(data)) {
     kind = ImageKind::MacPaint;
     s.decode.paintDataOffset = kPaintPlain;
   }

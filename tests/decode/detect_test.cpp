@@ -42,6 +42,12 @@ struct Case {
 TEST(DetectKind, FirstMatchingTestDecides) {
   Bytes allZeroThenData(600, 0);
   allZeroThenData[512] = 1;
+  auto blankHeader = [&](uint8_t version) {
+    Bytes b = Bytes(700, 0x11);
+    std::fill(b.begin(), b.begin() + 512, 0);
+    b[3] = version;
+    return b;
+  };
   const std::vector<Case> cases = {
       {"empty file", {}, ImageKind::None, 0},
       {"GIF87a", withAt({}, 0, "GIF87a"), ImageKind::Gif, 0},
@@ -60,6 +66,9 @@ TEST(DetectKind, FirstMatchingTestDecides) {
       {"paint header version 3", paintHeader(3), ImageKind::MacPaint, 512},
       {"paint header version 0 not zero", paintHeader(0), ImageKind::None, 0},
       {"512 zero bytes then data", allZeroThenData, ImageKind::MacPaint, 512},
+      {"blank header but version 2", blankHeader(2), ImageKind::MacPaint, 512},
+      {"blank header but version 3", blankHeader(3), ImageKind::MacPaint, 512},
+      {"blank header but version 5", blankHeader(5), ImageKind::None, 0},
       {"pnm text", withAt({}, 0, "P6\n2 2\n255\n"), ImageKind::None, 0},
   };
   for (const Case& c : cases) {

@@ -76,8 +76,8 @@ TEST(PaintDecode, PlainSampleDecodesAt512) {
   EXPECT_TRUE(got.black == readPbm(rig.path("o.pbm")).black);
 }
 
-// Fails while detection takes a version-2 header only with a solid black first pattern.
-TEST(PaintDecode, DISABLED_PlainSampleIsDetectedAt512) {
+// Its header is blank but for version 2: no solid black pattern, no all-zero header.
+TEST(PaintDecode, PlainSampleWithABlankVersionTwoHeaderIsDetectedAt512) {
   PictureRig rig("cga");
   rig.open(kSamples + "noheader.mac");
   EXPECT_EQ(rig.s().show.imageKind, 3);
