@@ -18,6 +18,11 @@ namespace {
 constexpr uint8_t kVgaClass = 5;
 constexpr uint8_t kEgaClass = 3;
 
+// The map of a display without a colour path of its own: every index stands for itself.
+void rawIndices(ColourJob& j) {
+  for (int i = 0; i < 256; ++i) j.colourMap[i] = static_cast<uint8_t>(i);
+}
+
 bool added(const ColourState& st) { return st.allocatedCount > st.countBefore; }
 
 void setRegs(slides::SlideShow& s, const ColourState& st) {
@@ -146,7 +151,7 @@ void driverMap(slides::SlideShow& s, ColourJob& j) {
     }
   } else {
     // A colour count this program does not know: the driver gets the raw colour indices.
-    for (int i = 0; i < 256; ++i) j.colourMap[i] = static_cast<uint8_t>(i);
+    rawIndices(j);
   }
 }
 
@@ -223,7 +228,7 @@ void colourSetup(slides::SlideShow& s) {
         case 9: ega64Map(j); break;
         case 10: pcjrFourColours(j); break;
         case kDriverModeId: driverMap(s, j); break;
-        default: break;
+        default: rawIndices(j); break;
       }
     }
   }
