@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs the slide show on its demonstration script
-# (VUPIXS.SCR next to the program) on the virtual PC.
-# Extra arguments go to the program, e.g. scripts/run.sh --machine=cga --display=png:shots
+# Installs what is missing, builds, and plays the demonstration show (VUPIXS.SCR and the
+# pictures drawn at build time, next to the program) on the virtual PC: in a window, or in
+# the terminal when there is no graphical session. Extra arguments go to the program, e.g.
+# scripts/run.sh --machine=cga DEMOCGA   (the CGA show; DEMOEGA, DEMOHERC, DEMODUAL too)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
