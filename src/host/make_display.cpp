@@ -31,17 +31,17 @@ bool graphicalSessionAvailable() {
   return (x && *x) || (wayland && *wayland);
 }
 
-std::unique_ptr<Display> makeDisplay(const std::string& spec, const FrontEndOptions& given,
+std::unique_ptr<Display> makeDisplay(const std::string& choice, const FrontEndOptions& given,
                                      std::string& error) {
   FrontEndOptions options = given;
   if (options.program.empty()) options.program = program_invocation_short_name;
   try {
-    if (spec == "none") return std::make_unique<NullDisplay>();
-    if (spec.rfind("png:", 0) == 0) return std::make_unique<PngDisplay>(spec.substr(4));
-    if (spec == "window") return std::make_unique<SdlDisplay>(options);
-    if (spec == "terminal") return std::make_unique<TerminalDisplay>(options);
-    if (!spec.empty()) {
-      error = "unknown display '" + spec + "'; choose window, terminal, png:DIR or none";
+    if (choice == "none") return std::make_unique<NullDisplay>();
+    if (choice.rfind("png:", 0) == 0) return std::make_unique<PngDisplay>(choice.substr(4));
+    if (choice == "window") return std::make_unique<SdlDisplay>(options);
+    if (choice == "terminal") return std::make_unique<TerminalDisplay>(options);
+    if (!choice.empty()) {
+      error = "unknown display '" + choice + "'; choose window, terminal, png:DIR or none";
       return nullptr;
     }
   } catch (const std::exception& e) {
@@ -66,8 +66,8 @@ std::unique_ptr<Display> makeDisplay(const std::string& spec, const FrontEndOpti
   return std::make_unique<TextDumpDisplay>();
 }
 
-std::unique_ptr<Display> makeDisplay(const std::string& spec, std::string& error) {
-  return makeDisplay(spec, FrontEndOptions{}, error);
+std::unique_ptr<Display> makeDisplay(const std::string& choice, std::string& error) {
+  return makeDisplay(choice, FrontEndOptions{}, error);
 }
 
 }  // namespace lumi::host

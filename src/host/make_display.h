@@ -18,12 +18,12 @@ struct FrontEndOptions {
 // True when a graphical session is reachable (X11 or Wayland).
 bool graphicalSessionAvailable();
 
-// spec: "window", "terminal", "png:DIR", "none", or "" for the default choice: a window
+// choice: "window", "terminal", "png:DIR", "none", or "" for the default choice: a window
 // when a graphical session is there and a window opens, else the terminal when standard
 // input and output are terminals, else a print of the last text screen at the end. On
 // failure returns null and sets error to a message for standard error.
-std::unique_ptr<Display> makeDisplay(const std::string& spec, const FrontEndOptions& options,
+std::unique_ptr<Display> makeDisplay(const std::string& choice, const FrontEndOptions& options,
                                      std::string& error);
-std::unique_ptr<Display> makeDisplay(const std::string& spec, std::string& error);
+std::unique_ptr<Display> makeDisplay(const std::string& choice, std::string& error);
 
 }  // namespace lumi::host

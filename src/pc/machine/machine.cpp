@@ -54,11 +54,11 @@ Machine::Machine(const MachineConfig& config, host::Display& display, std::ostre
   const MachineProfile& profile = profileOrThrow(config.profile);
   std::vector<Adapter*> cards;
   bool ps2 = false;
-  for (AdapterSpec spec : profile.cards) {
-    spec.phosphor = config.phosphor;
-    cards_.push_back(makeAdapter(bus_, spec));
+  for (AdapterSpec build : profile.cards) {
+    build.phosphor = config.phosphor;
+    cards_.push_back(makeAdapter(bus_, build));
     cards.push_back(cards_.back().get());
-    ps2 = ps2 || spec.kind == CardKind::Vga || spec.kind == CardKind::Mcga;
+    ps2 = ps2 || build.kind == CardKind::Vga || build.kind == CardKind::Mcga;
   }
   video_ = std::make_unique<VideoBios>(bus_, cards, ps2);
   KeyboardBios::Hooks hooks;

@@ -9,28 +9,28 @@
 
 namespace lumi::pc {
 
-std::unique_ptr<Adapter> makeAdapter(Bus& bus, const AdapterSpec& spec) {
+std::unique_ptr<Adapter> makeAdapter(Bus& bus, const AdapterSpec& build) {
   std::unique_ptr<Adapter> card;
-  switch (spec.kind) {
+  switch (build.kind) {
     case CardKind::Mda:
     case CardKind::Hercules:
     case CardKind::HerculesPlus:
     case CardKind::InColor:
-      card = std::make_unique<MonoCard>(bus, spec);
+      card = std::make_unique<MonoCard>(bus, build);
       break;
     case CardKind::Cga:
     case CardKind::PcJr:
-      card = std::make_unique<CgaCard>(bus, spec);
+      card = std::make_unique<CgaCard>(bus, build);
       break;
     case CardKind::Ega:
     case CardKind::Vga:
-      card = std::make_unique<EgaVgaCard>(bus, spec);
+      card = std::make_unique<EgaVgaCard>(bus, build);
       break;
     case CardKind::Mcga:
-      card = std::make_unique<McgaCard>(bus, spec);
+      card = std::make_unique<McgaCard>(bus, build);
       break;
     case CardKind::Plain:
-      card = std::make_unique<PlainCard>(bus, spec);
+      card = std::make_unique<PlainCard>(bus, build);
       break;
   }
   bus.attachMemory(card.get());

@@ -46,11 +46,11 @@ struct AdapterSpec {
 
 class Adapter : public MemoryDevice, public PortDevice {
  public:
-  Adapter(Bus& bus, const AdapterSpec& spec) : bus_(bus), spec_(spec) {}
-  const AdapterSpec& spec() const { return spec_; }
-  CardKind kind() const { return spec_.kind; }
+  Adapter(Bus& bus, const AdapterSpec& build) : bus_(bus), build_(build) {}
+  const AdapterSpec& build() const { return build_; }
+  CardKind kind() const { return build_.kind; }
   // True when the card drives a monochrome monitor: it is the mode-7 side of a PC.
-  bool monochrome() const { return spec_.monitor == Monitor::Mono; }
+  bool monochrome() const { return build_.monitor == Monitor::Mono; }
   // Changes whenever anything visible may have changed.
   uint64_t generation() const { return generation_; }
   // What the monitor shows now, at the mode's native resolution.
@@ -59,11 +59,11 @@ class Adapter : public MemoryDevice, public PortDevice {
  protected:
   void touched() { ++generation_; }
   Bus& bus_;
-  AdapterSpec spec_;
+  AdapterSpec build_;
   uint64_t generation_ = 0;  // bumped by every visible change
 };
 
 // Builds the card an AdapterSpec describes and attaches it to the bus (memory and ports).
-std::unique_ptr<Adapter> makeAdapter(Bus& bus, const AdapterSpec& spec);
+std::unique_ptr<Adapter> makeAdapter(Bus& bus, const AdapterSpec& build);
 
 }  // namespace lumi::pc

@@ -12,7 +12,7 @@ constexpr uint8_t kXorDot = 0x80;
 
 bool isPlanarMode(const Adapter& card, uint8_t mode) {
   if (card.kind() != CardKind::Ega && card.kind() != CardKind::Vga) return false;
-  if (card.spec().mode480 >= 8 && mode == card.spec().mode480) return true;
+  if (card.build().mode480 >= 8 && mode == card.build().mode480) return true;
   return mode == 0x0D || mode == 0x0E || mode == 0x10 || mode == 0x12 ||
          (mode == 0x11 && card.kind() == CardKind::Vga);
 }

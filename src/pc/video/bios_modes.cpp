@@ -67,7 +67,7 @@ namespace {
 
 // The table a card's ROM has for a mode, given the monitor its switches name.
 const biostables::EgaMode* egaVgaTable(const EgaVgaCard& card, uint8_t mode, uint8_t display) {
-  const uint8_t mode480 = card.spec().mode480;
+  const uint8_t mode480 = card.build().mode480;
   if (mode480 >= 8 && mode == mode480) {
     if (card.vga()) return biostables::vgaGraphicsMode(0x12);
     return display == 3 ? &biostables::egaMode480() : nullptr;

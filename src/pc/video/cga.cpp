@@ -18,8 +18,8 @@ constexpr std::array<uint8_t, 16> kPowerOnCrtc = {0x71, 0x50, 0x5A, 0x0A, 0x1F, 
 
 }  // namespace
 
-CgaCard::CgaCard(Bus& bus, const AdapterSpec& spec)
-    : Adapter(bus, spec), mem_(spec.kind == CardKind::PcJr ? kPcjrSize : kSize, 0) {
+CgaCard::CgaCard(Bus& bus, const AdapterSpec& build)
+    : Adapter(bus, build), mem_(build.kind == CardKind::PcJr ? kPcjrSize : kSize, 0) {
   memMask_ = static_cast<uint32_t>(mem_.size() - 1);
   std::copy(kPowerOnCrtc.begin(), kPowerOnCrtc.end(), crtc_.regs.begin());
   mode_ = cgamode::kHiResText | cgamode::kVideoOn | cgamode::kBlink;

@@ -59,7 +59,7 @@ class CgaCard : public Adapter {
   static constexpr uint32_t kSize = 0x4000;      // the CGA's memory
   static constexpr uint32_t kPcjrSize = 0x8000;  // what the PCjr modes show
 
-  CgaCard(Bus& bus, const AdapterSpec& spec);
+  CgaCard(Bus& bus, const AdapterSpec& build);
 
   bool claims(uint32_t linear) const override;
   uint8_t read8(uint32_t linear) override;

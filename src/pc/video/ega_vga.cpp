@@ -17,10 +17,10 @@ constexpr uint8_t kSwitchSense = 0x10;
 
 }  // namespace
 
-EgaVgaCard::EgaVgaCard(Bus& bus, const AdapterSpec& spec) : Adapter(bus, spec) {
+EgaVgaCard::EgaVgaCard(Bus& bus, const AdapterSpec& build) : Adapter(bus, build) {
   uint32_t planeSize = 0x10000;
-  if (!vga() && spec.memoryKb < 128) planeSize = 0x4000;
-  else if (!vga() && spec.memoryKb < 256) planeSize = 0x8000;
+  if (!vga() && build.memoryKb < 128) planeSize = 0x4000;
+  else if (!vga() && build.memoryKb < 256) planeSize = 0x8000;
   for (auto& p : planes_) p.assign(planeSize, 0);
   planeMask_ = planeSize - 1;
   // Until the BIOS programs it, the card answers where its monitor type puts it.
@@ -42,7 +42,7 @@ EgaVgaCard::EgaVgaCard(Bus& bus, const AdapterSpec& spec) : Adapter(bus, spec) {
 
 uint8_t EgaVgaCard::memoryCode() const {
   if (vga()) return 3;
-  const uint16_t kb = spec_.memoryKb;
+  const uint16_t kb = build_.memoryKb;
   return kb >= 256 ? 3 : kb >= 192 ? 2 : kb >= 128 ? 1 : 0;
 }
 
@@ -221,7 +221,7 @@ bool EgaVgaCard::inCommon(uint16_t port, uint8_t& value) {
   }
   if (port == 0x3C2) {
     const int sel = (misc_ >> misc::kClockShift) & 3;
-    const bool sense = vga() ? !monochrome() : ((spec_.switches >> (3 - sel)) & 1) != 0;
+    const bool sense = vga() ? !monochrome() : ((build_.switches >> (3 - sel)) & 1) != 0;
     value = sense ? kSwitchSense : 0;
     return true;
   }

@@ -97,7 +97,7 @@ inline constexpr uint8_t kNegativeVSync = 0x80;  // 350/480 lines; clear: 200-li
 
 class EgaVgaCard : public Adapter {
  public:
-  EgaVgaCard(Bus& bus, const AdapterSpec& spec);
+  EgaVgaCard(Bus& bus, const AdapterSpec& build);
 
   bool claims(uint32_t linear) const override;
   uint8_t read8(uint32_t linear) override;

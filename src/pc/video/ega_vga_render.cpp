@@ -20,10 +20,10 @@ uint32_t EgaVgaCard::resolveColour(uint8_t index) const {
     const uint8_t* rgb = &dac_[dacIndex * 3u];
     return uint32_t{dac6to8(rgb[0])} << 16 | uint32_t{dac6to8(rgb[1])} << 8 | dac6to8(rgb[2]);
   }
-  switch (spec_.monitor) {
+  switch (build_.monitor) {
     case Monitor::Mono:
       // A mono monitor takes bit 3 as its video line and bit 4 as intensity.
-      return phosphorColour(spec_.phosphor, !(value & 0x08) ? 0 : (value & 0x10) ? 2 : 1);
+      return phosphorColour(build_.phosphor, !(value & 0x08) ? 0 : (value & 0x10) ? 2 : 1);
     case Monitor::CgaColour:
       return kRgbiColours[(value & 7) | ((value & 0x10) ? 8 : 0)];
     case Monitor::EgaColour:

@@ -16,7 +16,7 @@ constexpr BeamTiming kTiming = {31778, 25422, 449, 400, 412, 2};
 
 }  // namespace
 
-McgaCard::McgaCard(Bus& bus, const AdapterSpec& spec) : Adapter(bus, spec), mem_(0x10000, 0) {
+McgaCard::McgaCard(Bus& bus, const AdapterSpec& build) : Adapter(bus, build), mem_(0x10000, 0) {
   crtc_.allReadable = true;
   crtc_.regs[crtc::kHDisplayed] = 80;
   crtc_.regs[crtc::kVDisplayed] = 25;

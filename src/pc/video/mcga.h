@@ -24,7 +24,7 @@ inline constexpr uint8_t kTwoColour480 = 0x02;  // 640x480, one bit per pixel
 
 class McgaCard : public Adapter {
  public:
-  McgaCard(Bus& bus, const AdapterSpec& spec);
+  McgaCard(Bus& bus, const AdapterSpec& build);
 
   bool claims(uint32_t linear) const override;
   uint8_t read8(uint32_t linear) override;

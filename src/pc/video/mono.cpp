@@ -31,8 +31,8 @@ uint8_t herculesId(CardKind k) {
 
 }  // namespace
 
-MonoCard::MonoCard(Bus& bus, const AdapterSpec& spec)
-    : Adapter(bus, spec), mem_(spec.kind == CardKind::Mda ? 0x1000 : 0x10000, 0) {
+MonoCard::MonoCard(Bus& bus, const AdapterSpec& build)
+    : Adapter(bus, build), mem_(build.kind == CardKind::Mda ? 0x1000 : 0x10000, 0) {
   std::copy(kPowerOnCrtc.begin(), kPowerOnCrtc.end(), crtc_.regs.begin());
   mode_ = monomode::kHiRes | monomode::kVideoOn | monomode::kBlink;
 }
@@ -124,7 +124,7 @@ bool MonoCard::out8(uint16_t port, uint8_t value) {
 
 void MonoCard::render(host::Frame& out) const {
   if (!(mode_ & monomode::kVideoOn)) {
-    blankFrame(out, 720, 350, phosphorColour(spec_.phosphor, 0), "video off");
+    blankFrame(out, 720, 350, phosphorColour(build_.phosphor, 0), "video off");
   } else if (graphicsOn()) {
     renderGraphicsScreen(out);
   } else {
@@ -148,7 +148,7 @@ void MonoCard::renderTextScreen(host::Frame& out) const {
     cells.chars[i] = mem_[at];
     cells.attrs[i] = mem_[at + 1];
   }
-  cells.palette = monoPalette(spec_.phosphor);
+  cells.palette = monoPalette(build_.phosphor);
   cells.mono = true;
   cells.blinkEnabled = (mode_ & monomode::kBlink) != 0;
   placeCursor(cells, crtc_.cursorAddress(), start, !crtc_.cursorDisabled());
@@ -173,8 +173,8 @@ void MonoCard::renderGraphicsScreen(host::Frame& out) const {
                                      1, 512);
   const uint32_t page = (mode_ & monomode::kPage1) ? 0x8000 : 0;
   const uint32_t start = (uint32_t{crtc_.startAddress()} * 2) & 0x1FFF;
-  const uint32_t on = phosphorColour(spec_.phosphor, 2);
-  const uint32_t off = phosphorColour(spec_.phosphor, 0);
+  const uint32_t on = phosphorColour(build_.phosphor, 2);
+  const uint32_t off = phosphorColour(build_.phosphor, 0);
   out.width = width;
   out.height = height;
   out.pixels.assign(static_cast<size_t>(width) * height, off);

@@ -38,7 +38,7 @@ inline constexpr uint8_t kNotVerticalSync = 0x80;  // Hercules: clear during ver
 
 class MonoCard : public Adapter {
  public:
-  MonoCard(Bus& bus, const AdapterSpec& spec);
+  MonoCard(Bus& bus, const AdapterSpec& build);
 
   bool claims(uint32_t linear) const override;
   uint8_t read8(uint32_t linear) override;

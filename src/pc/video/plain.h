@@ -12,7 +12,7 @@ namespace lumi::pc {
 
 class PlainCard : public Adapter {
  public:
-  PlainCard(Bus& bus, const AdapterSpec& spec) : Adapter(bus, spec) {}
+  PlainCard(Bus& bus, const AdapterSpec& build) : Adapter(bus, build) {}
 
   bool claims(uint32_t linear) const override { return linear >= 0xB8000 && linear < kVideoEnd; }
   uint8_t read8(uint32_t linear) override { return mem_[linear & 0x3FFF]; }

@@ -84,7 +84,7 @@ void VideoBios::setMode(uint8_t mode) {
   bool clear = !(mode & 0x80);
   uint8_t m = mode & 0x7F;
   // A 480-line card's own mode number may have bit 7 set: it is that mode, cleared.
-  if (card->spec().mode480 >= 0x80 && mode == card->spec().mode480) {
+  if (card->build().mode480 >= 0x80 && mode == card->build().mode480) {
     clear = true;
     m = mode;
   }
