@@ -65,7 +65,9 @@ constexpr video::WriterOps kCopier{nullptr, copyRow};
 
 // One virtual PC with the show's read block, the picture file open.
 struct Player {
-  explicit Player(const Picture& p) {
+  // mode13: the VGA in mode 0x13 and the show's own 256-colour writer, which shows the
+  // top left 320x200 and stores the rest; otherwise the copying writer.
+  explicit Player(const Picture& p, bool mode13 = false) : writers(mode13 ? video::writerFor(static_cast<uint16_t>(video::WriterKind::Linear256)) : kCopier) {
     pc::MachineConfig config;
     config.clock = pc::ClockKind::Virtual;
     config.timeLimitSec = 0xFFFFFFFF;  // each row's keyboard poll moves virtual time 1 ms
@@ -82,9 +84,11 @@ struct Player {
     const auto handle = machine->dos().open(machine->dos().dosPath(p.path), pc::OpenMode::Read);
     decode::detectKind(*show, handle.value);
     decode::RowOutput r = decode::loadRowOutput(machine->bus(), show->show.rowOutput);
-    r.screenWidth = 0xFFFF;
-    r.screenHeight = 0xFFFF;
+    r.screenWidth = mode13 ? 320 : 0xFFFF;
+    r.screenHeight = mode13 ? 200 : 0xFFFF;
+    if (mode13) machine->video().setMode(0x13);
     r.bufferRows = rows;
+    for (int i = 0; i < 256; ++i) r.colourMap[i] = static_cast<uint8_t>(i);  // as in mode 0x13
     decode::storeRowOutput(machine->bus(), show->show.rowOutput, r);
   }
   // The GIF set-up's calling order: header, then the block loop from the first block.
@@ -99,10 +103,11 @@ struct Player {
     h.highestRow = 0;
     h.widestRight = 0;
     decode::storeHeader(machine->bus(), show->show.readBlock, h);
-    decode::readBlocks(*show, &kCopier);
+    decode::readBlocks(*show, &writers);
     return show->decode.decodeResult;
   }
 
+  video::WriterOps writers;             // the row hand-off
   host::NullDisplay display;            // nothing is shown
   std::ostringstream out;               // standard output of the PC
   std::unique_ptr<pc::Machine> machine; // the PC
@@ -163,9 +168,25 @@ bool giflibDecode(const Bytes& file, std::vector<uint8_t>& canvas, int width) {
 
 void BM_Lumiscope(benchmark::State& state, const Picture* p) {
   Player player(*p);
+  // The figures only compare like with like when both give the same picture.
+  std::vector<uint8_t> reference(static_cast<size_t>(p->width) * p->height);
+  if (player.play() != 0 || !giflibDecode(p->bytes, reference, p->width) ||
+      player.show->canvas != reference) {
+    state.SkipWithError("the picture differs from giflib's");
+    return;
+  }
   for (auto _ : state) {
     if (player.play() != 0) state.SkipWithError("decoding failed");
     benchmark::DoNotOptimize(player.show->canvas.data());
+  }
+  state.counters["pixels/s"] = benchmark::Counter(double(p->width) * p->height * double(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+}
+
+void BM_Mode13(benchmark::State& state, const Picture* p) {
+  Player player(*p, true);
+  for (auto _ : state) {
+    if (player.play() != 0) state.SkipWithError("decoding failed");
   }
   state.counters["pixels/s"] = benchmark::Counter(double(p->width) * p->height * double(state.iterations()),
                                                   benchmark::Counter::kIsRate);
@@ -255,9 +276,11 @@ int main(int argc, char** argv) {
     std::string pipeline;  // netpbm commands writing the GIF
     int width, height;     // its size
   };
+  // ppmforge makes a square of the larger side, hence the cut.
   auto planet = [](int w, int h, const std::string& quant, const std::string& gif) {
     return "ppmforge -width=" + std::to_string(w) + " -height=" + std::to_string(h) +
-           " -seed=7 | pnmquant " + quant + " | pamtogif " + gif;
+           " -seed=7 | pamcut -width=" + std::to_string(w) + " -height=" + std::to_string(h) +
+           " | pnmquant " + quant + " | pamtogif " + gif;
   };
   const std::vector<Recipe> recipes = {
       {"1024x1024_smooth", planet(1024, 1024, "256", ""), 1024, 1024},
@@ -287,6 +310,7 @@ int main(int argc, char** argv) {
   }
   for (const auto& p : pictures) {
     benchmark::RegisterBenchmark(("lumiscope/" + p->name).c_str(), BM_Lumiscope, p.get())->Unit(benchmark::kMicrosecond);
+    benchmark::RegisterBenchmark(("mode13/" + p->name).c_str(), BM_Mode13, p.get())->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("giflib/" + p->name).c_str(), BM_Giflib, p.get())->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("stb_image/" + p->name).c_str(), BM_StbImage, p.get())->Unit(benchmark::kMicrosecond);
   }
@@ -297,17 +321,18 @@ int main(int argc, char** argv) {
   TableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  std::printf("\n%-32s %14s %14s %14s %9s %9s\n", "picture", "lumiscope Mpx/s", "giflib Mpx/s",
-              "stb Mpx/s", "vs giflib", "stb/giflib");
+  std::printf("\n%-32s %15s %13s %13s %10s %9s %10s\n", "picture", "lumiscope Mpx/s", "mode13 Mpx/s",
+              "giflib Mpx/s", "stb Mpx/s", "vs giflib", "stb/giflib");
   for (const auto& p : pictures) {
     const double mpx = double(p->width) * p->height / 1e6;
     auto rate = [&](const std::string& who) {
       const auto it = reporter.seconds.find(who + "/" + p->name);
       return it == reporter.seconds.end() ? 0.0 : mpx / (it->second / 1e6);  // time in microseconds
     };
-    const double ours = rate("lumiscope"), gif = rate("giflib"), stb = rate("stb_image");
+    const double ours = rate("lumiscope"), m13 = rate("mode13"), gif = rate("giflib"), stb = rate("stb_image");
     if (gif == 0) continue;
-    std::printf("%-32s %14.1f %14.1f %14.1f %8.2fx %8.2fx\n", p->name.c_str(), ours, gif, stb, ours / gif, stb / gif);
+    std::printf("%-32s %15.1f %13.1f %13.1f %10.1f %8.2fx %9.2fx\n", p->name.c_str(), ours, m13, gif, stb,
+                ours / gif, stb / gif);
   }
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);

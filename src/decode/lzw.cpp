@@ -91,6 +91,7 @@ struct Frame {
   uint16_t rowLength;               // pixels per row: rightEdge - leftEdge
   uint16_t rowKeep;                 // pixels per row kept in rowBuffer: at most 1444
   LzwResult result;                 // outcome so far
+  bool identityMap;                 // colourMap maps every index to itself
   uint16_t length[kTableEntries];   // string length per code of this generation, 0 unknown
   uint16_t head[kTableEntries];     // code of the string without its tail
   uint8_t first[kTableEntries];     // first pixel of the string
@@ -210,7 +211,11 @@ bool handOffRow(Frame& f) {
   }
   uint8_t* row = f.rowBuffer;
   const uint16_t n = f.rowKeep;
-  for (uint16_t i = 0; i < n; ++i) row[i] = o.colourMap[f.raw[i]];
+  if (f.identityMap) {
+    std::memcpy(row, f.raw, n);  // 256-colour modes: a tenth of the mapping's time
+  } else {
+    for (uint16_t i = 0; i < n; ++i) row[i] = o.colourMap[f.raw[i]];
+  }
 
   const auto y = static_cast<int16_t>(o.row);
   const auto lastRow = static_cast<int16_t>(o.bufferRows - 1);
@@ -519,6 +524,8 @@ void start(Frame& f, slides::SlideShow& s, const video::WriterOps& writers) {
   f.window = bus.ram(f.rowOutputAt + kWindowOffset);
   f.rowBuffer = bus.ram(f.rowOutputAt + kRowBufferOffset);
   f.out = loadRowOutput(bus, s.show.rowOutput);
+  f.identityMap = true;
+  for (uint16_t i = 0; i < 256; ++i) f.identityMap = f.identityMap && f.out.colourMap[i] == i;
   f.result = LzwResult::Done;
   f.windowIndex = kWindowSize;
   f.previousCode = 0;

@@ -1,6 +1,9 @@
 // Address and I/O space: see bus.h.
 #include "pc/bus.h"
 
+#include <algorithm>
+#include <cstring>
+
 namespace lumi::pc {
 
 Bus::Bus(Clock& clock) : clock_(clock), memory_(kMemorySize, 0) {}
@@ -39,7 +42,21 @@ void Bus::readBlock(uint32_t linear, uint8_t* dst, uint32_t n) {
 }
 
 void Bus::writeBlock(uint32_t linear, const uint8_t* src, uint32_t n) {
-  for (uint32_t i = 0; i < n; ++i) write8(linear + i, src[i]);
+  // Page by page, so a card sees whole runs; the address wraps at 1 MiB as write8 does.
+  while (n > 0) {
+    linear &= kMemorySize - 1;
+    const uint32_t pageEnd = (linear / kVideoPageSize + 1) * kVideoPageSize;
+    const uint32_t run = std::min(n, pageEnd - linear);
+    if (linear >= kVideoStart && linear < kVideoEnd) {
+      activity_ += run;
+      if (MemoryDevice* dev = deviceAt(linear)) dev->writeBlock(linear, src, run);
+    } else if (linear < kVideoStart) {
+      std::memcpy(&memory_[linear], src, run);
+    }  // ROM takes nothing
+    linear += run;
+    src += run;
+    n -= run;
+  }
 }
 
 uint8_t Bus::in8(uint16_t port) {

@@ -102,6 +102,7 @@ class EgaVgaCard : public Adapter {
   bool claims(uint32_t linear) const override;
   uint8_t read8(uint32_t linear) override;
   void write8(uint32_t linear, uint8_t value) override;
+  void writeBlock(uint32_t linear, const uint8_t* src, uint32_t n) override;
   bool in8(uint16_t port, uint8_t& value) override;
   bool out8(uint16_t port, uint8_t value) override;
   void render(host::Frame& out) const override;

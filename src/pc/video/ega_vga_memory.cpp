@@ -85,4 +85,28 @@ void EgaVgaCard::write8(uint32_t linear, uint8_t value) {
   if (changed) touched();
 }
 
+// Plain chain-4 writes, the 256-colour modes' path for whole rows: write mode 0 with no
+// rotation, logical function, set/reset or bit mask, so each byte lands unchanged in the
+// plane its address picks. Anything else goes byte by byte through write8.
+void EgaVgaCard::writeBlock(uint32_t linear, const uint8_t* src, uint32_t n) {
+  const bool plain = vga() && (seq_[seq::kMemoryMode] & seq::kChain4) && (gc_[gc::kMode] & 3) == 0 &&
+                     (gc_[gc::kRotate] & 0x1F) == 0 && (gc_[gc::kEnableSetReset] & 0x0F) == 0 &&
+                     gc_[gc::kBitMask] == 0xFF;
+  if (!plain) {
+    MemoryDevice::writeBlock(linear, src, n);
+    return;
+  }
+  const uint8_t mapMask = seq_[seq::kMapMask];
+  uint32_t a = linear - windowBase();
+  bool changed = false;
+  for (uint32_t i = 0; i < n; ++i, ++a) {
+    const uint32_t p = a & 3;
+    if (!((mapMask >> p) & 1)) continue;
+    uint8_t& cell = planes_[p][(a & ~3u) & planeMask_];
+    changed |= cell != src[i];
+    cell = src[i];
+  }
+  if (changed) touched();
+}
+
 }  // namespace lumi::pc
