@@ -1,7 +1,7 @@
 // Pixels written the way the slide show's scan-line writers and picture copies write
 // them, compared with the rendered picture pixel for pixel: planar write mode 2 under a
 // bit mask after a latch read, CGA even/odd banks on every card that has the CGA modes,
-// Hercules banks, mode 0x13 bytes, the linear two-colour 0x11, and BIOS write dot.
+// Hercules banks, mode 0x13 bytes (one by one and in blocks), the linear two-colour 0x11, and BIOS write dot.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -224,8 +224,18 @@ TEST(LinearModes, Mode13BytesThroughTheDac) {
     // The program's loadDac: index 0 on 0x3C8, then all 768 bytes to 0x3C9.
     m.bus.out8(0x3C8, 0);
     for (uint8_t v : dac) m.bus.out8(0x3C9, v);
+    // Odd rows go in as one block each, as the picture writer puts them; the block
+    // starts mid-row to cross a mapping page.
     for (int y = 0; y < 200; ++y) {
-      for (int x = 0; x < 320; ++x) m.bus.write8(0xA0000 + y * 320 + x, static_cast<uint8_t>(x + y * 3));
+      std::vector<uint8_t> row(320);
+      for (int x = 0; x < 320; ++x) row[x] = static_cast<uint8_t>(x + y * 3);
+      const uint32_t at = 0xA0000 + static_cast<uint32_t>(y) * 320;
+      if (y % 2 == 0) {
+        for (int x = 0; x < 320; ++x) m.bus.write8(at + x, row[x]);
+      } else {
+        m.bus.write8(at, row[0]);
+        m.bus.writeBlock(at + 1, row.data() + 1, 319);
+      }
     }
     const host::Frame f = m.render();
     EXPECT_EQ(mismatches(f, [&](int x, int y) {
