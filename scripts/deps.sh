@@ -8,6 +8,7 @@ packages=(
   console-setup-linux
   giflib-tools libgif-dev netpbm libstb-dev
   libsdl2-dev libncurses-dev xvfb xdotool x11-apps imagemagick tmux
+  clang libclang-rt-14-dev valgrind
 )
 missing=()
 for p in "${packages[@]}"; do

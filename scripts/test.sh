@@ -1,7 +1,9 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds and runs every test.
 #   scripts/test.sh             normal build in build/
-#   scripts/test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer in build-asan/
+#   scripts/test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer in build-asan/,
+#                               built with clang together with the fuzz targets
+#                               (scripts/fuzz --build build-asan then fuzzes them)
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -9,7 +11,12 @@ dir=build
 flags=(-DCMAKE_BUILD_TYPE=Release)
 if [ "${1:-}" = "--sanitize" ]; then
   dir=build-asan
-  flags=(-DCMAKE_BUILD_TYPE=Release -DLUMI_SANITIZE=ON -DLUMI_BENCH=OFF)
+  flags=(-DCMAKE_BUILD_TYPE=Release -DLUMI_SANITIZE=ON -DLUMI_FUZZ=ON -DLUMI_BENCH=OFF)
+  export CC=clang CXX=clang++
+  # A tree configured with another compiler cannot switch: start it again.
+  if [ -f "$dir/CMakeCache.txt" ] && ! grep -q "CMAKE_CXX_COMPILER:.*clang++" "$dir/CMakeCache.txt"; then
+    rm -rf "$dir"
+  fi
   export ASAN_OPTIONS=detect_leaks=1:abort_on_error=1
   export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 fi

@@ -76,6 +76,8 @@ class Display {
   virtual void speaker(uint64_t machineNs, uint32_t hz) { (void)machineNs; (void)hz; }
   // True for front ends a person watches (they get the real clock by default).
   virtual bool live() const { return false; }
+  // False for front ends whose tick does nothing: the machine then stops calling it.
+  virtual bool wantsTicks() const { return true; }
 };
 
 }  // namespace lumi::host

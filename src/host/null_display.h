@@ -8,6 +8,7 @@ namespace lumi::host {
 class NullDisplay final : public Display {
  public:
   void tick(uint64_t, const FrameSource&) override {}
+  bool wantsTicks() const override { return false; }
   void finish(uint64_t, const FrameSource&) override {}
 };
 

@@ -12,6 +12,7 @@ namespace lumi::host {
 class TextDumpDisplay : public Display {
  public:
   void tick(uint64_t, const FrameSource&) override {}
+  bool wantsTicks() const override { return false; }
   void finish(uint64_t, const FrameSource& screens) override {
     for (int s = 0; s < screens.screenCount(); ++s) {
       Frame frame;

@@ -105,12 +105,14 @@ DateTime Clock::dateTime() {
 
 void Clock::notify() {
   if (!listener_ || inListener_) return;
+  const uint64_t t = now();
+  if (t < quietUntil_) return;
   inListener_ = true;
   struct Reset {
     bool& flag;
     ~Reset() { flag = false; }
   } reset{inListener_};
-  listener_(now());
+  listener_(t);
 }
 
 }  // namespace lumi::pc

@@ -50,7 +50,13 @@ class Clock {
   DateTime dateTime();
   // Called after every change of machine time, with the new time; the machine uses it
   // to deliver scripted keys, refresh front ends and enforce the time limit.
-  void setListener(std::function<void(uint64_t)> listener) { listener_ = std::move(listener); }
+  void setListener(std::function<void(uint64_t)> listener) {
+    listener_ = std::move(listener);
+    quietUntil_ = 0;
+  }
+  // Said by the listener when it has nothing to do before machine time `ns`: until
+  // then changes of time do not call it (status-port polls charge time in tight loops).
+  void setQuietUntil(uint64_t ns) { quietUntil_ = ns; }
 
  private:
   void notify();
@@ -61,6 +67,7 @@ class Clock {
   uint64_t hostStartNs_ = 0;   // real: host monotonic time at power-on
   uint64_t lastNow_ = 0;       // never go backwards
   bool inListener_ = false;    // the listener may itself read or charge time
+  uint64_t quietUntil_ = 0;    // the listener is not called before this time
   std::function<void(uint64_t)> listener_;
 };
 

@@ -1,8 +1,11 @@
 // The assembled PC: see machine.h.
 #include "pc/machine/machine.h"
 
+#include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <fstream>
+#include <optional>
 #include <ostream>
 #include <stdexcept>
 #include <thread>
@@ -105,10 +108,18 @@ void Machine::runExitProcs() {
 void Machine::onTime(uint64_t now) {
   feeder_.pump(now, *keyboard_);
   display_.tick(now, *this);
-  if (clock_.kind() == ClockKind::Virtual && feeder_.exhausted() &&
-      now > feeder_.exhaustedAt() + uint64_t{config_.timeLimitSec} * kNsPerSec) {
-    throw TimeLimitReached{};
+  const bool limited = clock_.kind() == ClockKind::Virtual && feeder_.exhausted();
+  const uint64_t limitAt = feeder_.exhaustedAt() + uint64_t{config_.timeLimitSec} * kNsPerSec;
+  if (limited && now > limitAt) throw TimeLimitReached{};
+  // Nothing to do before the next key falls due or the limit comes, unless the front
+  // end wants every tick. A key held back by a full buffer is due now, so it is retried.
+  uint64_t quiet = now;
+  if (!display_.wantsTicks()) {
+    quiet = UINT64_MAX;
+    if (const std::optional<uint64_t> due = feeder_.nextDueNs()) quiet = std::min(quiet, *due);
+    if (limited) quiet = std::min(quiet, limitAt + 1);
   }
+  clock_.setQuietUntil(quiet);
 }
 
 void Machine::pumpKeys() {

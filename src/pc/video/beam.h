@@ -42,4 +42,13 @@ inline BeamState beamAt(const BeamTiming& t, uint64_t ns) {
   return s;
 }
 
+// The first instant after `ns` at which beamAt can give another state: the end of the
+// displayed part of the line or the end of the line, whichever comes first.
+inline uint64_t beamSteadyUntil(const BeamTiming& t, uint64_t ns) {
+  const uint64_t lineNs = std::max<uint64_t>(t.lineNs, 1);
+  const uint64_t inLine = ns % lineNs;
+  const uint64_t lineStart = ns - inLine;
+  return inLine < t.activeNs ? lineStart + t.activeNs : lineStart + lineNs;
+}
+
 }  // namespace lumi::pc

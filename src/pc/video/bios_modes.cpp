@@ -1,5 +1,8 @@
 // Video BIOS mode set, per card family: the ROM's parameter tables go out through the
 // card's ports, then video memory is blanked (unless the caller asked to keep it).
+#include <algorithm>
+#include <array>
+
 #include "pc/video/bios_tables.h"
 #include "pc/video/ega_vga.h"
 #include "pc/video/text_render.h"
@@ -14,7 +17,19 @@ constexpr uint8_t kVideoEnable = 0x08;  // 0x3x8 bit shared by the CGA-style car
 }  // namespace
 
 void VideoBios::fillWords(uint32_t linear, uint32_t words, uint16_t value) {
-  for (uint32_t i = 0; i < words; ++i) bus_.write16(linear + 2 * i, value);
+  // As a string store would: word after word, here handed over in runs.
+  std::array<uint8_t, 4096> run;
+  for (size_t i = 0; i < run.size(); i += 2) {
+    run[i] = static_cast<uint8_t>(value);
+    run[i + 1] = static_cast<uint8_t>(value >> 8);
+  }
+  uint32_t bytes = words * 2;
+  while (bytes > 0) {
+    const uint32_t n = std::min<uint32_t>(bytes, run.size());
+    bus_.writeBlock(linear, run.data(), n);
+    linear += n;
+    bytes -= n;
+  }
 }
 
 std::optional<BiosModeState> VideoBios::programMode(Adapter& card, uint8_t mode, bool clear) {

@@ -68,6 +68,19 @@ uint32_t EgaVgaCard::displayLines() const {
 }
 
 BeamTiming EgaVgaCard::timing() const {
+  if (!timingKnown_) {
+    timing_ = computeTiming();
+    timingKnown_ = true;
+  }
+  return timing_;
+}
+
+void EgaVgaCard::retimed() {
+  timingKnown_ = false;
+  statusUntil_ = 0;
+}
+
+BeamTiming EgaVgaCard::computeTiming() const {
   const uint8_t ov = crtc_[vcrtc::kOverflow];
   const uint32_t dots = (seq_[seq::kClocking] & seq::kEightDots) ? 8 : 9;
   uint64_t clock = (vga() ? kVgaClocks : kEgaClocks)[(misc_ >> misc::kClockShift) & 3];
@@ -93,10 +106,16 @@ BeamTiming EgaVgaCard::timing() const {
 }
 
 uint8_t EgaVgaCard::inputStatus1() const {
-  const BeamState b = beamAt(timing(), bus_.clock().now());
+  const uint64_t now = bus_.clock().now();
+  if (now >= statusFrom_ && now < statusUntil_) return status_;
+  const BeamTiming& t = timing();
+  const BeamState b = beamAt(t, now);
   uint8_t v = 0;
   if (!b.displayActive) v |= kDisplayDisabled;
   if (b.vsync) v |= kVerticalRetrace;
+  status_ = v;
+  statusFrom_ = now;
+  statusUntil_ = beamSteadyUntil(t, now);
   return v;
 }
 
@@ -107,7 +126,10 @@ void EgaVgaCard::writeCrtc(uint8_t value) {
     if (crtcIndex_ != vcrtc::kOverflow) return;
     value = static_cast<uint8_t>((crtc_[vcrtc::kOverflow] & ~0x10) | (value & 0x10));
   }
-  if (crtc_[crtcIndex_] != value) touched();
+  if (crtc_[crtcIndex_] != value) {
+    touched();
+    retimed();
+  }
   crtc_[crtcIndex_] = value;
 }
 
@@ -143,6 +165,7 @@ bool EgaVgaCard::out8(uint16_t port, uint8_t value) {
     case 0x3C2:
       if (misc_ != value) {
         misc_ = value;
+        retimed();
         bus_.remapVideo();
         touched();
       }
@@ -153,6 +176,7 @@ bool EgaVgaCard::out8(uint16_t port, uint8_t value) {
     case 0x3C5:
       if (seqIndex_ < seq::kCount && seq_[seqIndex_] != value) {
         seq_[seqIndex_] = value;
+        retimed();
         touched();
       }
       return true;

@@ -125,12 +125,15 @@ class EgaVgaCard : public Adapter {
 
  private:
   BeamTiming timing() const;
+  BeamTiming computeTiming() const;
+  void retimed();
   uint32_t windowBase() const;
   uint32_t windowSize() const;
   uint32_t displayLines() const;
   uint32_t memoryAddress(uint32_t ma, uint32_t rowScan) const;
   uint32_t resolveColour(uint8_t index) const;
   uint8_t aluAndMask(int plane, uint8_t data, uint8_t mask) const;
+  bool plainWrite(uint8_t planes) const;
   void writeCrtc(uint8_t value);
   void writeAttribute(uint8_t value);
   bool inCommon(uint16_t port, uint8_t& value);
@@ -158,6 +161,15 @@ class EgaVgaCard : public Adapter {
   std::array<std::vector<uint8_t>, 4> planes_;  // video memory
   uint32_t planeMask_ = 0xFFFF;            // plane size minus one
   std::array<uint8_t, 4> latch_{};         // filled by every CPU read
+  // Beam timing from the CRTC, sequencer and clock registers, kept until one of them
+  // changes: programs poll the status port in tight loops.
+  mutable BeamTiming timing_{};
+  mutable bool timingKnown_ = false;
+  // Input status 1 as last computed, good from statusFrom_ until statusUntil_: a status
+  // loop then costs a comparison a read.
+  mutable uint8_t status_ = 0;
+  mutable uint64_t statusFrom_ = 0;
+  mutable uint64_t statusUntil_ = 0;
 };
 
 }  // namespace lumi::pc

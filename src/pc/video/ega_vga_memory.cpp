@@ -31,6 +31,14 @@ uint8_t EgaVgaCard::read8(uint32_t linear) {
   return match;
 }
 
+// Write mode 0 with no rotation, logical function, set/reset (on the planes written) or
+// bit mask: what the BIOS leaves set, under which a byte lands unchanged in each plane.
+// Taken apart from the general path because whole screens are cleared and written so.
+bool EgaVgaCard::plainWrite(uint8_t planes) const {
+  return (gc_[gc::kMode] & 3) == 0 && (gc_[gc::kRotate] & 0x1F) == 0 &&
+         (gc_[gc::kEnableSetReset] & planes) == 0 && gc_[gc::kBitMask] == 0xFF;
+}
+
 uint8_t EgaVgaCard::aluAndMask(int plane, uint8_t data, uint8_t mask) const {
   const uint8_t latch = latch_[plane];
   switch ((gc_[gc::kRotate] >> 3) & 3) {
@@ -54,6 +62,17 @@ void EgaVgaCard::write8(uint32_t linear, uint8_t value) {
     offset = a & ~1u;
   }
   offset &= planeMask_;
+  if (plainWrite(planes)) {
+    bool changed = false;
+    for (int p = 0; p < 4; ++p) {
+      if (!((planes >> p) & 1)) continue;
+      uint8_t& cell = planes_[p][offset];
+      changed |= cell != value;
+      cell = value;
+    }
+    if (changed) touched();
+    return;
+  }
   const uint8_t rotated = std::rotr(value, gc_[gc::kRotate] & 7);
   const uint8_t setReset = gc_[gc::kSetReset];
   const uint8_t bitMask = gc_[gc::kBitMask];
@@ -85,26 +104,36 @@ void EgaVgaCard::write8(uint32_t linear, uint8_t value) {
   if (changed) touched();
 }
 
-// Plain chain-4 writes, the 256-colour modes' path for whole rows: write mode 0 with no
-// rotation, logical function, set/reset or bit mask, so each byte lands unchanged in the
-// plane its address picks. Anything else goes byte by byte through write8.
+// Plain writes of whole runs (rows of the 256-colour modes, the BIOS clearing memory):
+// each byte lands unchanged in the planes its address and the map mask pick, with the
+// register decoding done once for the run. Anything else goes byte by byte.
 void EgaVgaCard::writeBlock(uint32_t linear, const uint8_t* src, uint32_t n) {
-  const bool plain = vga() && (seq_[seq::kMemoryMode] & seq::kChain4) && (gc_[gc::kMode] & 3) == 0 &&
-                     (gc_[gc::kRotate] & 0x1F) == 0 && (gc_[gc::kEnableSetReset] & 0x0F) == 0 &&
-                     gc_[gc::kBitMask] == 0xFF;
-  if (!plain) {
+  const uint8_t mapMask = seq_[seq::kMapMask] & 0x0F;
+  if (!plainWrite(mapMask)) {
     MemoryDevice::writeBlock(linear, src, n);
     return;
   }
-  const uint8_t mapMask = seq_[seq::kMapMask];
+  const bool chain4 = vga() && (seq_[seq::kMemoryMode] & seq::kChain4);
+  const bool oddEven = !chain4 && !(seq_[seq::kMemoryMode] & seq::kNoOddEven);
   uint32_t a = linear - windowBase();
   bool changed = false;
   for (uint32_t i = 0; i < n; ++i, ++a) {
-    const uint32_t p = a & 3;
-    if (!((mapMask >> p) & 1)) continue;
-    uint8_t& cell = planes_[p][(a & ~3u) & planeMask_];
-    changed |= cell != src[i];
-    cell = src[i];
+    uint8_t planes = mapMask;
+    uint32_t offset = a;
+    if (chain4) {
+      planes &= static_cast<uint8_t>(1u << (a & 3));
+      offset = a & ~3u;
+    } else if (oddEven) {
+      planes &= (a & 1) ? 0x0A : 0x05;
+      offset = a & ~1u;
+    }
+    offset &= planeMask_;
+    for (int p = 0; p < 4; ++p) {
+      if (!((planes >> p) & 1)) continue;
+      uint8_t& cell = planes_[p][offset];
+      changed |= cell != src[i];
+      cell = src[i];
+    }
   }
   if (changed) touched();
 }

@@ -32,23 +32,34 @@ struct RetraceCase {
   uint16_t status; // input status 1
 };
 
+// Retrace starts seen in one second of polling the status port.
+int framesInASecond(VideoMachine& m, uint16_t status) {
+  int frames = 0;
+  uint8_t last = m.bus.in8(status);
+  const uint64_t start = m.clock.now();
+  while (m.clock.now() - start < kNsPerSec) {
+    const uint8_t s = m.bus.in8(status);
+    if ((s & 8) && !(last & 8)) ++frames;
+    EXPECT_TRUE(!(s & 8) || (s & 1));  // retrace is never displayed
+    last = s;
+  }
+  return frames;
+}
+
 TEST(EgaVgaPorts, VerticalRetraceRateFollowsTheMode) {
   for (const RetraceCase& c : {RetraceCase{"vga", 70, 0x3DA}, RetraceCase{"ega", 60, 0x3DA},
                                RetraceCase{"ega-on-cga-monitor", 60, 0x3DA},
                                RetraceCase{"ega-mono", 50, 0x3BA}}) {
     SCOPED_TRACE(c.profile);
     VideoMachine m(c.profile);
-    int frames = 0;
-    uint8_t last = m.bus.in8(c.status);
-    const uint64_t start = m.clock.now();
-    while (m.clock.now() - start < kNsPerSec) {
-      const uint8_t s = m.bus.in8(c.status);
-      if ((s & 8) && !(last & 8)) ++frames;
-      EXPECT_TRUE(!(s & 8) || (s & 1));  // retrace is never displayed
-      last = s;
-    }
-    EXPECT_NEAR(frames, c.hz, 1);
+    EXPECT_NEAR(framesInASecond(m, c.status), c.hz, 1);
   }
+  // The rate changes with the registers at once: 640x480 runs at 60 Hz, mode 0x13 at 70.
+  VideoMachine m("vga");
+  m.bios->setMode(0x12);
+  EXPECT_NEAR(framesInASecond(m, 0x3DA), 60, 1);
+  m.bios->setMode(0x13);
+  EXPECT_NEAR(framesInASecond(m, 0x3DA), 70, 1);
 }
 
 TEST(EgaVgaPorts, CrtcFollowsMiscOutputBitZero) {

@@ -1,0 +1,41 @@
+// The start of vpslides with any settings file and any command line: the input up to
+// its last NUL byte is VUPIX.CFG in the program directory, the rest the command line
+// (split into words at blanks, as DOS hands it over). The program then runs its show of
+// a one-line script, or ends on a start-up error; Esc comes once the script runs.
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "fuzz/rig.h"
+#include "slides/main.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const bool files = [] {
+    lumi::fuzz::put("PIC.GIF", lumi::fuzz::smallGif());
+    lumi::fuzz::put("VUPIXS.SCR", "FPIC.GIF\r\nM1\r\n");
+    return true;
+  }();
+  (void)files;
+  const std::string input(reinterpret_cast<const char*>(data), size);
+  const size_t nul = input.rfind('\0');
+  const std::string settings = nul == std::string::npos ? input : input.substr(0, nul);
+  const std::string line = nul == std::string::npos ? std::string() : input.substr(nul + 1);
+  lumi::fuzz::put("VUPIX.CFG", settings);
+
+  lumi::pc::MachineConfig c = lumi::fuzz::config("vga", "wait:3000 Esc", 2);
+  size_t at = 0;
+  while (at < line.size()) {
+    const size_t end = line.find(' ', at);
+    const std::string word = line.substr(at, end == std::string::npos ? std::string::npos : end - at);
+    if (!word.empty()) c.args.push_back(word);
+    if (end == std::string::npos) break;
+    at = end + 1;
+  }
+  lumi::host::NullDisplay display;
+  std::ostringstream out;
+  lumi::pc::Machine machine(c, display, out);
+  std::ostringstream diag;
+  lumi::slides::RunSlides(machine, diag);
+  return 0;
+}
