@@ -9,11 +9,7 @@
 #include "video/driver.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool picture = [] {
-    lumi::fuzz::put("PIC.GIF", lumi::fuzz::smallGif());
-    return true;
-  }();
-  (void)picture;
+  lumi::fuzz::putSmallGif();
   lumi::fuzz::put("VIDEO.DRV", data, size);
   lumi::fuzz::ShowRig rig("vga");
   rig.run([&rig](lumi::slides::SlideShow& s) {

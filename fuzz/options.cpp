@@ -11,12 +11,8 @@
 #include "slides/main.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool files = [] {
-    lumi::fuzz::put("PIC.GIF", lumi::fuzz::smallGif());
-    lumi::fuzz::put("VUPIXS.SCR", "FPIC.GIF\r\nM1\r\n");
-    return true;
-  }();
-  (void)files;
+  lumi::fuzz::putSmallGif();
+  static const std::string script = lumi::fuzz::put("VUPIXS.SCR", "FPIC.GIF\r\nM1\r\n");
   const std::string input(reinterpret_cast<const char*>(data), size);
   const size_t nul = input.rfind('\0');
   const std::string settings = nul == std::string::npos ? input : input.substr(0, nul);

@@ -161,4 +161,12 @@ std::string smallGif() {
   return g;
 }
 
+void putSmallGif() {
+  static const bool written = [] {
+    put("PIC.GIF", smallGif());
+    return true;
+  }();
+  (void)written;
+}
+
 }  // namespace lumi::fuzz

@@ -71,7 +71,9 @@ struct ShowRig {
 // mode set, the picture store), as the pictures of one show do.
 ShowRig& sharedRig(const std::string& profile);
 
-// A picture file for the targets that need one to show (a 2-colour 16x8 GIF).
+// A picture file for the targets that need one to show (a 2-colour 16x8 GIF), and the
+// same written once as PIC.GIF in the scratch directory.
 std::string smallGif();
+void putSmallGif();
 
 }  // namespace lumi::fuzz

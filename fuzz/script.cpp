@@ -11,11 +11,7 @@
 #include "textscreen/keyboard.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const bool pictures = [] {
-    lumi::fuzz::put("PIC.GIF", lumi::fuzz::smallGif());
-    return true;
-  }();
-  (void)pictures;
+  lumi::fuzz::putSmallGif();
   lumi::fuzz::put("VUPIXS.SCR", data, size);
   lumi::fuzz::ShowRig rig("vga", "wait:500 Esc", 2);
   rig.run([&rig](lumi::slides::SlideShow& s) {
