@@ -32,14 +32,14 @@ void removeScratch() {
 const std::string& scratch() {
   // Never destroyed: the exit handler that removes the directory still needs its name.
   static const std::string& dir = *new std::string([] {
-    char tmpl[] = "/tmp/lumiFuzzXXXXXX";
-    if (::mkdtemp(tmpl) == nullptr) {
+    // In memory where the host has it: every input is written as a file.
+    std::string tmpl = std::filesystem::is_directory("/dev/shm") ? "/dev/shm/lumiFuzzXXXXXX" : "/tmp/lumiFuzzXXXXXX";
+    if (::mkdtemp(tmpl.data()) == nullptr) {
       std::perror("mkdtemp");
       std::abort();
     }
-    std::string d = tmpl;
-    std::filesystem::current_path(d);
-    return d;
+    std::filesystem::current_path(tmpl);
+    return tmpl;
   }());
   static const bool removed = std::atexit(removeScratch) == 0;
   (void)removed;

@@ -10,7 +10,7 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 suite="$here/../shared/testdata/gif-suite"
 app="$build/src/app"
 rm -rf "$out"
-mkdir -p "$out"/{gif,rle,paint,detect,script,options,driver,setup_load}
+mkdir -p "$out"/{gif,gif_decode,rle,rle_decode,paint,paint_decode,detect,script,options,driver,setup_load}
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
 
@@ -50,8 +50,16 @@ for m in "$tmp"/grey.mac "$tmp"/ramp.mac "$tmp"/header.mac "$app"/MOON.MAC; do
   for s in 0 1 2 3 4 5 6 7; do seed paint "$(basename "$m" .mac)-$s" "$s" "$m"; done
 done
 
-# Detection: the pictures as they are.
+# Detection and the decoders alone: the pictures as they are.
 cp "$tmp"/*.gif "$tmp"/*.rle "$tmp"/*.mac "$out/detect/"
+cp "$tmp"/*.gif "$app"/TILES.GIF "$app"/SKYLINE.GIF "$out/gif_decode/"
+if [ -d "$suite" ]; then
+  for g in "$suite"/*.gif; do
+    if [ "$(stat -c %s "$g")" -le 8192 ]; then cp "$g" "$out/gif_decode/suite-$(basename "$g")"; fi
+  done
+fi
+cp "$tmp"/*.rle "$app"/PLANET.RLE "$out/rle_decode/"
+cp "$tmp"/*.mac "$app"/MOON.MAC "$out/paint_decode/"
 
 # Scripts: the demonstration scripts and the commands one by one.
 cp "$app"/*.SCR "$out/script/"

@@ -72,9 +72,11 @@ def long_chains():
 
 
 def write(folder, name, data):
-    os.makedirs(os.path.join(ROOT, folder), exist_ok=True)
-    with open(os.path.join(ROOT, folder, name), "wb") as f:
-        f.write(data)
+    """Writes the file for the target and, without its set-up byte, for the decoder alone."""
+    for target, content in ((folder, data), (folder + "_decode", data[1:])):
+        os.makedirs(os.path.join(ROOT, target), exist_ok=True)
+        with open(os.path.join(ROOT, target, name), "wb") as f:
+            f.write(content)
 
 
 VGA_256, EGA_16, CGA_4, HERCULES = b"\x00", b"\x07", b"\x09", b"\x0b"
