@@ -106,3 +106,25 @@ header = b"\x00\x00\x00\x02" + b"\xff" * 8 + bytes(500)
 write("paint", "header-without-picture", b"\x00" + header)
 write("paint", "runs-across-row-ends", b"\x02" + header + b"\x81\xaa" * 30000)
 write("paint", "cut-inside-a-literal-run", b"\x05" + header + b"\x7f\x01\x02")
+
+
+def write_as_is(folder, name, data):
+    os.makedirs(os.path.join(ROOT, folder), exist_ok=True)
+    with open(os.path.join(ROOT, folder, name), "wb") as f:
+        f.write(data)
+
+
+# Scripts: NUL and control bytes in commands and names, a line longer than 255
+# characters, a name longer than DOS allows, Ctrl-Z inside, no final line end.
+write_as_is("script", "nul-and-control-bytes", b"F\x00PIC.GIF\r\nM\x01\r\nP\x7f\r\n\x08\x1b\r\nFPIC.GIF\r\nM8\r\n")
+write_as_is("script", "line-of-300-characters", b"F" + b"A" * 299 + b"\r\nM8\r\nD" + b"9" * 298 + b"\r\n")
+write_as_is("script", "ctrl-z-inside-and-no-final-line-end", b"FPIC.GIF\r\nM8\x1a\r\nQ\r\nPD")
+write_as_is("script", "bare-cr-and-lf-line-ends", b"FPIC.GIF\rM1\nPD\rD0\nD-5\rD99999999999\n")
+
+# Settings and command lines: a short and an overlong settings file, every byte value
+# in a settings file, and command lines of control bytes and of one 255-character word.
+write_as_is("options", "short-settings-then-control-bytes", bytes(40) + b"\x00+H\x01\x02 /\x7f #M\xff")
+write_as_is("options", "every-byte-value-as-settings", bytes(range(256)) + b"\x00")
+write_as_is("options", "word-of-255-characters", b"\x00" + b"X" * 255)
+write_as_is("setup_load", "every-byte-value", bytes(range(256)))
+write_as_is("setup_load", "all-ones", b"\xff" * 183)
