@@ -134,6 +134,14 @@ class EgaVgaCard : public Adapter {
   uint32_t resolveColour(uint8_t index) const;
   uint8_t aluAndMask(int plane, uint8_t data, uint8_t mask) const;
   bool plainWrite(uint8_t planes) const;
+  // The planes a CPU write at window offset `a` goes to, and the offset within them.
+  struct PlaneSlot {
+    uint8_t planes;   // bit per plane
+    uint32_t offset;  // within each plane
+  };
+  PlaneSlot writeSlot(uint32_t a) const;
+  // Puts the byte unchanged into the slot's planes; true when that changed one.
+  bool storePlain(PlaneSlot slot, uint8_t value);
   void writeCrtc(uint8_t value);
   void writeAttribute(uint8_t value);
   bool inCommon(uint16_t port, uint8_t& value);

@@ -50,27 +50,36 @@ uint8_t EgaVgaCard::aluAndMask(int plane, uint8_t data, uint8_t mask) const {
   return static_cast<uint8_t>((data & mask) | (latch & ~mask));
 }
 
-void EgaVgaCard::write8(uint32_t linear, uint8_t value) {
-  const uint32_t a = linear - windowBase();
-  uint32_t offset = a;
-  uint8_t planes = seq_[seq::kMapMask] & 0x0F;
+EgaVgaCard::PlaneSlot EgaVgaCard::writeSlot(uint32_t a) const {
+  PlaneSlot slot{static_cast<uint8_t>(seq_[seq::kMapMask] & 0x0F), a};
   if (vga() && (seq_[seq::kMemoryMode] & seq::kChain4)) {
-    planes &= static_cast<uint8_t>(1u << (a & 3));
-    offset = a & ~3u;
+    slot.planes &= static_cast<uint8_t>(1u << (a & 3));
+    slot.offset = a & ~3u;
   } else if (!(seq_[seq::kMemoryMode] & seq::kNoOddEven)) {
-    planes &= (a & 1) ? 0x0A : 0x05;
-    offset = a & ~1u;
+    slot.planes &= (a & 1) ? 0x0A : 0x05;
+    slot.offset = a & ~1u;
   }
-  offset &= planeMask_;
+  slot.offset &= planeMask_;
+  return slot;
+}
+
+bool EgaVgaCard::storePlain(PlaneSlot slot, uint8_t value) {
+  bool changed = false;
+  for (int p = 0; p < 4; ++p) {
+    if (!((slot.planes >> p) & 1)) continue;
+    uint8_t& cell = planes_[p][slot.offset];
+    changed |= cell != value;
+    cell = value;
+  }
+  return changed;
+}
+
+void EgaVgaCard::write8(uint32_t linear, uint8_t value) {
+  const PlaneSlot slot = writeSlot(linear - windowBase());
+  const uint8_t planes = slot.planes;
+  const uint32_t offset = slot.offset;
   if (plainWrite(planes)) {
-    bool changed = false;
-    for (int p = 0; p < 4; ++p) {
-      if (!((planes >> p) & 1)) continue;
-      uint8_t& cell = planes_[p][offset];
-      changed |= cell != value;
-      cell = value;
-    }
-    if (changed) touched();
+    if (storePlain(slot, value)) touched();
     return;
   }
   const uint8_t rotated = std::rotr(value, gc_[gc::kRotate] & 7);
@@ -106,35 +115,16 @@ void EgaVgaCard::write8(uint32_t linear, uint8_t value) {
 
 // Plain writes of whole runs (rows of the 256-colour modes, the BIOS clearing memory):
 // each byte lands unchanged in the planes its address and the map mask pick, with the
-// register decoding done once for the run. Anything else goes byte by byte.
+// write-mode test done once for the run. Anything else goes byte by byte.
 void EgaVgaCard::writeBlock(uint32_t linear, const uint8_t* src, uint32_t n) {
-  const uint8_t mapMask = seq_[seq::kMapMask] & 0x0F;
-  if (!plainWrite(mapMask)) {
+  // The map mask covers every plane an address can pick, so one test serves the run.
+  if (!plainWrite(seq_[seq::kMapMask] & 0x0F)) {
     MemoryDevice::writeBlock(linear, src, n);
     return;
   }
-  const bool chain4 = vga() && (seq_[seq::kMemoryMode] & seq::kChain4);
-  const bool oddEven = !chain4 && !(seq_[seq::kMemoryMode] & seq::kNoOddEven);
-  uint32_t a = linear - windowBase();
+  const uint32_t a = linear - windowBase();
   bool changed = false;
-  for (uint32_t i = 0; i < n; ++i, ++a) {
-    uint8_t planes = mapMask;
-    uint32_t offset = a;
-    if (chain4) {
-      planes &= static_cast<uint8_t>(1u << (a & 3));
-      offset = a & ~3u;
-    } else if (oddEven) {
-      planes &= (a & 1) ? 0x0A : 0x05;
-      offset = a & ~1u;
-    }
-    offset &= planeMask_;
-    for (int p = 0; p < 4; ++p) {
-      if (!((planes >> p) & 1)) continue;
-      uint8_t& cell = planes_[p][offset];
-      changed |= cell != src[i];
-      cell = src[i];
-    }
-  }
+  for (uint32_t i = 0; i < n; ++i) changed |= storePlain(writeSlot(a + i), src[i]);
   if (changed) touched();
 }
 
