@@ -19,6 +19,8 @@
 #include <thread>
 #include <vector>
 
+#include "command_run.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -26,15 +28,7 @@ using namespace std::chrono_literals;
 
 const fs::path kApps = LUMI_BINARY_DIR "/src/app";
 
-std::string run(const std::string& cmd) {
-  FILE* p = popen((cmd + " 2>&1").c_str(), "r");
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  pclose(p);
-  return out;
-}
+std::string run(const std::string& cmd) { return lumi::testing::runCommand(cmd + " 2>&1").output; }
 
 int exitCode(const std::string& cmd) {
   const int status = std::system(cmd.c_str());

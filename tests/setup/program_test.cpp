@@ -1,15 +1,13 @@
 // The vpsetup executable as a user runs it: a full edit from scripted keys with
 // snapshots on disk, the saved file, and --help and --version.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
 #include <sstream>
 #include <string>
 
+#include "command_run.h"
 #include "setup/settings_record.h"
 
 namespace lumi::setup {
@@ -19,27 +17,12 @@ namespace fs = std::filesystem;
 
 const fs::path kBuilt = LUMI_BINARY_DIR "/src/app/vpsetup";
 
-struct ProgramRun {
-  int code;            // exit code
-  std::string output;  // standard output and error together
-};
+using ProgramRun = lumi::testing::CommandRun;
+using lumi::testing::readFile;
 
+// Standard output and error together.
 ProgramRun runProgram(const fs::path& exe, const std::string& args) {
-  const std::string cmd = exe.string() + " " + args + " 2>&1";
-  FILE* p = popen(cmd.c_str(), "r");
-  std::string out;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) out.append(buf, n);
-  const int status = pclose(p);
-  return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, out};
-}
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
+  return lumi::testing::runCommand(exe.string() + " " + args + " 2>&1");
 }
 
 class ProgramTest : public ::testing::Test {

@@ -1,15 +1,13 @@
 // The built vpslides program run as a process, the way a user starts it: host options,
 // the png front end, the demonstration files next to the binary, exit codes.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <array>
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
-#include <sstream>
 #include <string>
+
+#include "command_run.h"
 
 namespace {
 
@@ -17,30 +15,9 @@ namespace fs = std::filesystem;
 
 const fs::path kProgram = fs::path(LUMI_BINARY_DIR) / "src" / "app" / "vpslides";
 
-struct Process {
-  int code = -1;    // exit code
-  std::string out;  // standard output
-};
-
-// Runs a shell command line and collects its standard output.
-Process runCommand(const std::string& line) {
-  Process p;
-  FILE* pipe = ::popen(line.c_str(), "r");
-  if (!pipe) return p;
-  std::array<char, 4096> buf{};
-  size_t n;
-  while ((n = std::fread(buf.data(), 1, buf.size(), pipe)) > 0) p.out.append(buf.data(), n);
-  const int status = ::pclose(pipe);
-  p.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return p;
-}
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+using Process = lumi::testing::CommandRun;
+using lumi::testing::readFile;
+using lumi::testing::runCommand;
 
 class ProgramTest : public ::testing::Test {
  protected:
@@ -79,10 +56,10 @@ TEST_F(ProgramTest, StartErrorAndVersion) {
   EXPECT_EQ(bad.code, 2);
   const Process version = runCommand("'" + kProgram.string() + "' --version");
   EXPECT_EQ(version.code, 0);
-  EXPECT_EQ(version.out, "vpslides (Lumiscope) 8.21\n");
+  EXPECT_EQ(version.output, "vpslides (Lumiscope) 8.21\n");
   const Process help = runCommand("'" + kProgram.string() + "' --help");
-  EXPECT_NE(help.out.find("TALMO"), std::string::npos);
-  EXPECT_NE(help.out.find("--machine"), std::string::npos);
+  EXPECT_NE(help.output.find("TALMO"), std::string::npos);
+  EXPECT_NE(help.output.find("--machine"), std::string::npos);
 }
 
 }  // namespace

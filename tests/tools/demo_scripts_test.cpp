@@ -3,14 +3,12 @@
 // pictures (graphics snapshots, which have no text file beside them) and ends cleanly on
 // Esc; on two screens the script scrolls by on the monochrome one.
 #include <gtest/gtest.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "command_run.h"
 
 namespace lumi {
 namespace {
@@ -23,8 +21,7 @@ int runShow(const std::string& machine, const std::string& script, const fs::pat
   const std::string command = "cd '" + kAppDir.string() + "' && ./vpslides --machine=" + machine +
                               " --display=png:'" + shots.string() + "' --keys='wait:60000 Esc' " +
                               script + " >/dev/null 2>&1";
-  const int status = std::system(command.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return testing::runCommand(command).code;
 }
 
 // Graphics snapshots (of the screen whose file names end in `suffix`).
@@ -51,33 +48,26 @@ class DemoScripts : public ::testing::Test {
   fs::path shots_;
 };
 
-TEST_F(DemoScripts, VgaShowsEveryPicture) {
-  ASSERT_EQ(runShow("vga", "VUPIXS", shots_), 0);
-  EXPECT_GE(pictures(shots_), 12);
-}
-
-TEST_F(DemoScripts, CgaShowsEveryPicture) {
-  ASSERT_EQ(runShow("cga", "DEMOCGA", shots_), 0);
-  EXPECT_GE(pictures(shots_), 8);
-}
-
-TEST_F(DemoScripts, EgaShowsEveryPicture) {
-  ASSERT_EQ(runShow("ega", "DEMOEGA", shots_), 0);
-  EXPECT_GE(pictures(shots_), 8);
-}
-
-TEST_F(DemoScripts, HerculesShowsEveryPicture) {
-  ASSERT_EQ(runShow("herc", "DEMOHERC", shots_), 0);
-  EXPECT_GE(pictures(shots_), 6);
+TEST_F(DemoScripts, EachMachineShowsEveryPicture) {
+  struct Case {
+    const char* machine;  // profile
+    const char* script;   // demonstration script
+    int pictures;         // snapshots with a picture, at least
+  };
+  for (const Case& c : {Case{"vga", "VUPIXS", 12}, Case{"cga", "DEMOCGA", 8}, Case{"ega", "DEMOEGA", 8},
+                        Case{"herc", "DEMOHERC", 6}}) {
+    SCOPED_TRACE(c.script);
+    fs::remove_all(shots_);
+    ASSERT_EQ(runShow(c.machine, c.script, shots_), 0);
+    EXPECT_GE(pictures(shots_), c.pictures);
+  }
 }
 
 TEST_F(DemoScripts, TwoScreensListTheScriptBesideThePictures) {
   ASSERT_EQ(runShow("mda+vga", "DEMODUAL", shots_), 0);
   EXPECT_GE(pictures(shots_, "-colour"), 5);
-  std::ifstream in(shots_ / "0002-mono.txt");
-  std::stringstream text;
-  text << in.rdbuf();
-  EXPECT_NE(text.str().find("FPLASMA.GIF"), std::string::npos) << text.str();
+  const std::string text = testing::readFile(shots_ / "0002-mono.txt");
+  EXPECT_NE(text.find("FPLASMA.GIF"), std::string::npos) << text;
 }
 
 }  // namespace

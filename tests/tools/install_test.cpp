@@ -4,41 +4,21 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
-#include <sstream>
 #include <string>
+
+#include "command_run.h"
 
 namespace lumi {
 namespace {
 
 namespace fs = std::filesystem;
 
-struct ShellRun {
-  int code = -1;
-  std::string output;
-};
+using ShellRun = testing::CommandRun;
+using testing::readFile;
 
-ShellRun shell(const std::string& command) {
-  ShellRun r;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (!p) return r;
-  char buf[4096];
-  size_t n;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
-  const int status = pclose(p);
-  r.code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-  return r;
-}
-
-std::string readText(const fs::path& p) {
-  std::ifstream in(p);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
+// Standard output and error together.
+ShellRun shell(const std::string& command) { return testing::runCommand(command + " 2>&1"); }
 
 class InstallTest : public ::testing::Test {
  protected:
@@ -65,7 +45,7 @@ TEST_F(InstallTest, FilesLandWhereLinuxUsersLookForThem) {
     EXPECT_TRUE(fs::is_regular_file(prefix() / "share/lumiscope/demo" / f)) << f;
   const auto perms = fs::status(prefix() / "bin/vpslides").permissions();
   EXPECT_NE(perms & fs::perms::owner_exec, fs::perms::none);
-  EXPECT_NE(readText(prefix() / "share/man/man1/vpslides.1").find(".TH VPSLIDES 1"), std::string::npos);
+  EXPECT_NE(readFile(prefix() / "share/man/man1/vpslides.1").find(".TH VPSLIDES 1"), std::string::npos);
 }
 
 TEST_F(InstallTest, InstalledProgramPlaysTheInstalledShow) {
@@ -77,7 +57,7 @@ TEST_F(InstallTest, InstalledProgramPlaysTheInstalledShow) {
                       "' --display=png:'" + shots.string() + "' --keys='wait:60000 Esc'");
   ASSERT_EQ(r.code, 0) << r.output;
   // The title screen first and last, and a picture for every M command between them.
-  EXPECT_NE(readText(shots / "0001.txt").find("Reading script file"), std::string::npos);
+  EXPECT_NE(readFile(shots / "0001.txt").find("Reading script file"), std::string::npos);
   int pictures = 0;
   for (const auto& e : fs::directory_iterator(shots))
     if (e.path().extension() == ".png" && !fs::exists(fs::path(e.path()).replace_extension(".txt")))
