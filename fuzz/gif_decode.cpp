@@ -5,7 +5,6 @@
 // takes the whole way to the screen.
 #include <cstddef>
 #include <cstdint>
-#include <cstdlib>
 #include <memory>
 
 #include "decode/gif_parser.h"
@@ -45,10 +44,6 @@ void decode(lumi::slides::SlideShow& s) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (!rig || rig->ended) setUp();
-  lumi::fuzz::put("IN.GIF", data, size);
-  rig->markFreeMemory();
-  rig->obey("F" + rig->dosName("IN.GIF"));
-  if (rig->show->show.imageKind == 1) rig->run(decode);
-  if (!rig->freeMemoryUntouched()) std::abort();
+  rig->decodeAlone("IN.GIF", data, size, 1, decode);
   return 0;
 }

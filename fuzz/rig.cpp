@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -25,6 +26,37 @@ void removeScratch() {
   std::error_code ec;
   std::filesystem::current_path("/", ec);
   std::filesystem::remove_all(scratch(), ec);
+}
+
+// 16x8, two colours, LZW code size 2 written as literals only, with a clear code before
+// every pair so that the code width stays at three bits.
+std::string smallGif() {
+  std::string g = "GIF89a";
+  g += std::string("\x10\x00\x08\x00\x80\x00\x00", 7);
+  g += std::string("\x00\x00\x00\xFF\xFF\xFF", 6);
+  g += std::string("\x2C\x00\x00\x00\x00\x10\x00\x08\x00\x00\x02", 11);
+  std::vector<uint8_t> data;
+  uint32_t acc = 0;
+  int bits = 0;
+  auto code = [&](uint32_t c) {
+    acc |= c << bits;
+    bits += 3;
+    while (bits >= 8) {
+      data.push_back(static_cast<uint8_t>(acc));
+      acc >>= 8;
+      bits -= 8;
+    }
+  };
+  for (int i = 0; i < 128; ++i) {
+    if (i % 2 == 0) code(4);
+    code(static_cast<uint32_t>(((i % 16) / 4 + i / 16) & 1));
+  }
+  code(5);
+  if (bits > 0) data.push_back(static_cast<uint8_t>(acc));
+  g += static_cast<char>(data.size());
+  g.append(data.begin(), data.end());
+  g += std::string("\x00\x3B", 2);
+  return g;
 }
 
 }  // namespace
@@ -119,6 +151,15 @@ bool ShowRig::freeMemoryUntouched() {
   return std::all_of(from, from + (heap.top() - heap.nextFree()), [](uint8_t b) { return b == kFreePattern; });
 }
 
+void ShowRig::decodeAlone(const std::string& name, const uint8_t* data, size_t size, uint8_t kind,
+                          const std::function<void(slides::SlideShow&)>& decode) {
+  put(name, data, size);
+  markFreeMemory();
+  obey("F" + dosName(name));
+  if (show->show.imageKind == kind) run(decode);
+  if (!freeMemoryUntouched()) std::abort();
+}
+
 std::string ShowRig::dosName(const std::string& name) const {
   return machine->dos().dosPath(scratch() + "/" + name);
 }
@@ -128,37 +169,6 @@ ShowRig& sharedRig(const std::string& profile) {
   std::unique_ptr<ShowRig>& rig = rigs[profile];
   if (!rig || rig->ended) rig = std::make_unique<ShowRig>(profile, "", 0xFFFFFFFF);
   return *rig;
-}
-
-std::string smallGif() {
-  // 16x8, two colours, LZW code size 2 written as literals only, with a clear code
-  // before every pair so that the code width stays at three bits.
-  std::string g = "GIF89a";
-  g += std::string("\x10\x00\x08\x00\x80\x00\x00", 7);
-  g += std::string("\x00\x00\x00\xFF\xFF\xFF", 6);
-  g += std::string("\x2C\x00\x00\x00\x00\x10\x00\x08\x00\x00\x02", 11);
-  std::vector<uint8_t> data;
-  uint32_t acc = 0;
-  int bits = 0;
-  auto code = [&](uint32_t c) {
-    acc |= c << bits;
-    bits += 3;
-    while (bits >= 8) {
-      data.push_back(static_cast<uint8_t>(acc));
-      acc >>= 8;
-      bits -= 8;
-    }
-  };
-  for (int i = 0; i < 128; ++i) {
-    if (i % 2 == 0) code(4);
-    code(static_cast<uint32_t>(((i % 16) / 4 + i / 16) & 1));
-  }
-  code(5);
-  if (bits > 0) data.push_back(static_cast<uint8_t>(acc));
-  g += static_cast<char>(data.size());
-  g.append(data.begin(), data.end());
-  g += std::string("\x00\x3B", 2);
-  return g;
 }
 
 void putSmallGif() {

@@ -49,6 +49,11 @@ struct ShowRig {
   bool obey(const std::string& line);
   // Runs `body` the same way.
   bool run(const std::function<void(slides::SlideShow&)>& body);
+  // One input for a decoder alone: written as the scratch file `name` and opened with F;
+  // `decode` runs when detection found image kind `kind`. Aborts when the heap's free
+  // memory was touched.
+  void decodeAlone(const std::string& name, const uint8_t* data, size_t size, uint8_t kind,
+                   const std::function<void(slides::SlideShow&)>& decode);
   // Fills the heap's free memory with a pattern, and tells later whether it still holds
   // it: the picture store is the last block, so a writer running past a store row's
   // end or past the last row shows here (writes inside the 1 MB of the PC are out of
@@ -71,9 +76,8 @@ struct ShowRig {
 // mode set, the picture store), as the pictures of one show do.
 ShowRig& sharedRig(const std::string& profile);
 
-// A picture file for the targets that need one to show (a 2-colour 16x8 GIF), and the
-// same written once as PIC.GIF in the scratch directory.
-std::string smallGif();
+// Writes, once, a picture for the targets that need one to show: PIC.GIF in the scratch
+// directory, a 2-colour 16x8 GIF.
 void putSmallGif();
 
 }  // namespace lumi::fuzz

@@ -29,9 +29,13 @@ for g in "$tmp"/two.gif "$tmp"/sixteen.gif "$tmp"/many.gif "$tmp"/wide.gif "$app
   for s in $(seq $((i % 4)) 4 15); do seed gif "$(basename "$g" .gif)-$s" "$s" "$g"; done
   i=$((i + 1))
 done
+# The conformance suite's small files, shown on the VGA and decoded alone.
 if [ -d "$suite" ]; then
   for g in "$suite"/*.gif; do
-    if [ "$(stat -c %s "$g")" -le 8192 ]; then seed gif "suite-$(basename "$g" .gif)" 0 "$g"; fi
+    if [ "$(stat -c %s "$g")" -le 8192 ]; then
+      seed gif "suite-$(basename "$g" .gif)" 0 "$g"
+      cp "$g" "$out/gif_decode/suite-$(basename "$g")"
+    fi
   done
 fi
 
@@ -53,11 +57,6 @@ done
 # Detection and the decoders alone: the pictures as they are.
 cp "$tmp"/*.gif "$tmp"/*.rle "$tmp"/*.mac "$out/detect/"
 cp "$tmp"/*.gif "$app"/TILES.GIF "$app"/SKYLINE.GIF "$out/gif_decode/"
-if [ -d "$suite" ]; then
-  for g in "$suite"/*.gif; do
-    if [ "$(stat -c %s "$g")" -le 8192 ]; then cp "$g" "$out/gif_decode/suite-$(basename "$g")"; fi
-  done
-fi
 cp "$tmp"/*.rle "$app"/PLANET.RLE "$out/rle_decode/"
 cp "$tmp"/*.mac "$app"/MOON.MAC "$out/paint_decode/"
 

@@ -79,14 +79,16 @@ void decodePaint(slides::SlideShow& s) {
   s.decode.paint.paintRows = static_cast<uint16_t>(count / kPaintRowBytes);
 }
 
+void loadPaint(slides::SlideShow& s) {
+  uint8_t* store = s.pc.bus().ram(s.show.pictureBuffer.linear());
+  std::memset(store, 0xFF, std::min(storeBytes(s), kPaintBytes));
+  decodePaint(s);
+  slides::ClosePicture(s);
+}
+
 void showPaint(slides::SlideShow& s, char letter) {
   PaintState& paint = s.decode.paint;
-  if (s.show.pictureOpen) {
-    uint8_t* store = s.pc.bus().ram(s.show.pictureBuffer.linear());
-    std::memset(store, 0xFF, std::min(storeBytes(s), kPaintBytes));
-    decodePaint(s);
-    slides::ClosePicture(s);
-  }
+  if (s.show.pictureOpen) loadPaint(s);
   paint.paintRows = std::min(paint.paintRows, kPaintMaxRows);
   if (letter == '1' || letter == '2') {
     const PaintView view = fullSizeView(s.show.adapterClass);

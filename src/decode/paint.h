@@ -40,6 +40,8 @@ void showPaint(slides::SlideShow& s, char letter);
 // Decodes the open file from paintDataOffset of its first block into the white-filled
 // store; sets paintRows.
 void decodePaint(slides::SlideShow& s);
+// Whitens the store, decodes the open file into it and closes the file.
+void loadPaint(slides::SlideShow& s);
 // Enters the view's mode and draws it from the top.
 void showPaintView(slides::SlideShow& s, PaintView view);
 // Draws the full-size view from paintTop again, without a mode set.
