@@ -2,7 +2,7 @@
 # Installs the Debian packages Lumiscope builds, runs and tests with, when missing.
 set -euo pipefail
 packages=(
-  build-essential cmake pkg-config
+  build-essential cmake pkg-config ccache
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev zlib1g-dev
   console-setup-linux
