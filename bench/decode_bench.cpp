@@ -20,6 +20,7 @@
 #include <iterator>
 #include <map>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -30,6 +31,7 @@
 #include "host/null_display.h"
 #include "pc/machine/machine.h"
 #include "slides/show.h"
+#include "video/writers.h"
 
 namespace {
 
@@ -45,73 +47,65 @@ struct Picture {
   int height;
 };
 
-// A show whose writer copies every row into a host picture.
-struct CopyingShow : slides::SlideShow {
+// A show whose row sink copies every row into a host picture.
+struct CopyingShow : slides::SlideShow, decode::RowSink {
   using SlideShow::SlideShow;
+  void packRow(const uint8_t*, uint16_t, pc::FarPtr, uint16_t, uint16_t) override {}
+  void putRow(const uint8_t* pixels, uint16_t n, uint16_t y, uint16_t column, pc::FarPtr,
+              uint16_t) override {
+    if (y >= height || column >= width) return;
+    const size_t count = std::min<size_t>(n, static_cast<size_t>(width - column));
+    std::memcpy(canvas.data() + static_cast<size_t>(y) * width + column, pixels, count);
+  }
   std::vector<uint8_t> canvas;  // the picture, row after row
   int width = 0;                // canvas size
   int height = 0;
 };
 
-void copyRow(slides::SlideShow& s, const uint8_t* pixels, uint16_t n, uint16_t y, uint16_t column,
-             pc::FarPtr, uint16_t) {
-  auto& c = static_cast<CopyingShow&>(s);
-  if (y >= c.height || column >= c.width) return;
-  const size_t count = std::min<size_t>(n, static_cast<size_t>(c.width - column));
-  std::memcpy(c.canvas.data() + static_cast<size_t>(y) * c.width + column, pixels, count);
-}
-
-constexpr video::WriterOps kCopier{nullptr, copyRow};
-
 // One virtual PC with the show's read block, the picture file open.
 struct Player {
   // mode13: the VGA in mode 0x13 and the show's own 256-colour writer, which shows the
   // top left 320x200 and stores the rest; otherwise the copying writer.
-  explicit Player(const Picture& p, bool mode13 = false) : writers(mode13 ? video::writerFor(static_cast<uint16_t>(video::WriterKind::Linear256)) : kCopier) {
+  explicit Player(const Picture& p, bool mode13 = false) {
     pc::MachineConfig config;
     config.clock = pc::ClockKind::Virtual;
     config.timeLimitSec = 0xFFFFFFFF;  // each row's keyboard poll moves virtual time 1 ms
     config.memoryKb = 600;
     machine = std::make_unique<pc::Machine>(config, display, out);
     show = std::make_unique<CopyingShow>(*machine);
-    decode::layoutReadBlock(*show, decode::kMediumCapacity);
+    decode::layoutReadBlock(*machine, show->decode.mem, decode::kMediumCapacity);
     const uint16_t rows = 200;
-    show->show.pictureBuffer = *machine->heap().allocate(rows * 640u);
-    show->show.pictureRows = rows;
+    show->decode.mem.pictureBuffer = *machine->heap().allocate(rows * 640u);
+    show->decode.mem.pictureRows = rows;
     show->canvas.assign(static_cast<size_t>(p.width) * p.height, 0);
     show->width = p.width;
     show->height = p.height;
+    if (mode13) writer.emplace(show->output(), video::WriterKind::Linear256);
+    sink = mode13 ? static_cast<decode::RowSink*>(&*writer) : show.get();
     const auto handle = machine->dos().open(machine->dos().dosPath(p.path), pc::OpenMode::Read);
-    decode::detectKind(*show, handle.value);
-    decode::RowOutput r = decode::loadRowOutput(machine->bus(), show->show.rowOutput);
+    decode::detectKind(show->decoder(), handle.value);
+    decode::RowOutput r = decode::loadRowOutput(machine->bus(), show->decode.mem.rowOutput);
     r.screenWidth = mode13 ? 320 : 0xFFFF;
     r.screenHeight = mode13 ? 200 : 0xFFFF;
     if (mode13) machine->video().setMode(0x13);
     r.bufferRows = rows;
     for (int i = 0; i < 256; ++i) r.colourMap[i] = static_cast<uint8_t>(i);  // as in mode 0x13
-    decode::storeRowOutput(machine->bus(), show->show.rowOutput, r);
+    decode::storeRowOutput(machine->bus(), show->decode.mem.rowOutput, r);
   }
-  // The GIF set-up's calling order: header, then the block loop from the first block.
+  // The M command's calling order: header, then the block loop from the first block.
   uint16_t play() {
-    decode::rewindToHeader(*show);
-    decode::readScreenHeader(*show);
-    decode::ReadHeader h = decode::loadHeader(machine->bus(), show->show.readBlock);
-    const uint16_t firstBlock = h.position;
-    decode::rewindToHeader(*show);
-    h = decode::loadHeader(machine->bus(), show->show.readBlock);
-    h.position = firstBlock;
-    h.highestRow = 0;
-    h.widestRight = 0;
-    decode::storeHeader(machine->bus(), show->show.readBlock, h);
-    decode::readBlocks(*show, &writers);
+    decode::rewindToHeader(show->decoder());
+    decode::readScreenHeader(show->decoder());
+    decode::readBlocks(show->decoder(), *sink);
     return show->decode.decodeResult;
   }
 
-  video::WriterOps writers;             // the row hand-off
   host::NullDisplay display;            // nothing is shown
   std::ostringstream out;               // standard output of the PC
   std::unique_ptr<pc::Machine> machine; // the PC
   std::unique_ptr<CopyingShow> show;    // the program's state
+  std::optional<video::WriterSink> writer;  // the 256-colour writer, for mode13
+  decode::RowSink* sink = nullptr;      // the row hand-off
 };
 
 // giflib over bytes in memory.
@@ -231,7 +225,7 @@ void BM_RowWriterCall(benchmark::State& state, const Picture* p) {
   std::vector<uint8_t> row(1024, 5);
   uint16_t y = 0;
   for (auto _ : state) {
-    kCopier.putRow(*player.show, row.data(), 1024, y, 0, pc::FarPtr{}, 0);
+    player.sink->putRow(row.data(), 1024, y, 0, pc::FarPtr{}, 0);
     y = static_cast<uint16_t>((y + 1) % 1024);
   }
 }

@@ -56,11 +56,11 @@ struct Bench {
     slides::SlideShow& s = *show;
     textscreen::StartTextServices(s.ts);
     slides::ClassifyAdapter(s);
-    s.show.mode480 = 18;
-    decode::layoutReadBlock(s, decode::kMediumCapacity);
+    s.show.output.mode480 = 18;
+    decode::layoutReadBlock(s.pc, s.decode.mem, decode::kMediumCapacity);
     const uint32_t rows = std::min<uint32_t>(machine->heap().maxAvail() / 640, 1000);
-    s.show.pictureBuffer = machine->heap().allocate(rows * 640).value_or(pc::FarPtr{});
-    s.show.pictureRows = static_cast<uint16_t>(rows);
+    s.decode.mem.pictureBuffer = machine->heap().allocate(rows * 640).value_or(pc::FarPtr{});
+    s.decode.mem.pictureRows = static_cast<uint16_t>(rows);
     slides::BuildAllowedModes(s);
     slides::ObeyLine(s, "F" + machine->dos().dosPath(gif));
   }

@@ -10,6 +10,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lumi::fuzz::put("PIC.DAT", data, size);
   lumi::fuzz::ShowRig& rig = lumi::fuzz::sharedRig("vga");
   rig.obey("F" + rig.dosName("PIC.DAT"));
-  if (rig.show->show.imageKind > 3) std::abort();
+  if (rig.show->show.imageKind > lumi::decode::ImageKind::MacPaint) std::abort();
   return 0;
 }

@@ -14,10 +14,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lumi::fuzz::ShowRig rig("vga");
   rig.run([&rig](lumi::slides::SlideShow& s) {
     s.show.driverFileName = rig.dosName("VIDEO.DRV");
-    lumi::video::LoadDriver(s);
+    lumi::video::LoadDriver(s.output(), s.show.driverFileName);
     lumi::slides::BuildAllowedModes(s);
   });
-  const uint8_t modes = rig.show->show.driver.modeCount;
+  const uint8_t modes = rig.show->video.driver.modeCount;
   for (uint8_t i = 0; i < modes && i < 3; ++i) {
     rig.obey("F" + rig.dosName("PIC.GIF"));
     rig.obey(std::string("M") + static_cast<char>('S' + i));

@@ -23,21 +23,26 @@ void setUp() {
   rig->obey("M1");
 }
 
+// The store half of the four-colour writer alone.
+class StoreOnly final : public lumi::decode::RowSink {
+ public:
+  explicit StoreOnly(const lumi::video::VideoContext& out) : out_(out) {}
+  void packRow(const uint8_t* pixels, uint16_t n, lumi::pc::FarPtr storeRow, uint16_t column,
+               uint16_t halfPitch) override {
+    lumi::video::packPairs(out_, pixels, n, storeRow, column, halfPitch);
+  }
+  void putRow(const uint8_t*, uint16_t, uint16_t, uint16_t, lumi::pc::FarPtr, uint16_t) override {}
+
+ private:
+  lumi::video::VideoContext out_;
+};
+
 void decode(lumi::slides::SlideShow& s) {
   using namespace lumi::decode;
-  static constexpr lumi::video::WriterOps kStoreOnly{lumi::video::packPairs, nullptr};
-  lumi::pc::Bus& bus = s.pc.bus();
-  rewindToHeader(s);
-  readScreenHeader(s);
-  ReadHeader h = loadHeader(bus, s.show.readBlock);
-  const uint16_t firstBlock = h.position;
-  rewindToHeader(s);
-  h = loadHeader(bus, s.show.readBlock);
-  h.position = firstBlock;
-  h.highestRow = 0;
-  h.widestRight = 0;
-  storeHeader(bus, s.show.readBlock, h);
-  readBlocks(s, &kStoreOnly);
+  StoreOnly rows(s.output());
+  rewindToHeader(s.decoder());
+  readScreenHeader(s.decoder());
+  readBlocks(s.decoder(), rows);
 }
 
 }  // namespace

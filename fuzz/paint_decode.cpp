@@ -5,8 +5,12 @@
 
 #include "decode/paint.h"
 #include "fuzz/rig.h"
+#include "slides/script.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  lumi::fuzz::sharedRig("vga").decodeAlone("IN.MAC", data, size, 3, lumi::decode::loadPaint);
+  lumi::fuzz::sharedRig("vga").decodeAlone("IN.MAC", data, size, 3, [](lumi::slides::SlideShow& s) {
+    lumi::decode::loadPaint(s.decoder());
+    lumi::slides::ClosePicture(s);
+  });
   return 0;
 }

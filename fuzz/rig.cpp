@@ -111,11 +111,11 @@ ShowRig::ShowRig(const std::string& profile, const std::string& keys, uint32_t s
   slides::SlideShow& s = *show;
   textscreen::StartTextServices(s.ts);
   slides::ClassifyAdapter(s);
-  if (s.show.adapterClass == 5) s.show.mode480 = 18;
-  decode::layoutReadBlock(s, decode::kMediumCapacity);
+  if (s.show.output.adapterClass == video::AdapterClass::Vga) s.show.output.mode480 = 18;
+  decode::layoutReadBlock(s.pc, s.decode.mem, decode::kMediumCapacity);
   const uint32_t rows = std::min<uint32_t>(machine->heap().maxAvail() / 640, 1000);
-  s.show.pictureBuffer = machine->heap().allocate(rows * 640).value_or(pc::FarPtr{});
-  s.show.pictureRows = static_cast<uint16_t>(rows);
+  s.decode.mem.pictureBuffer = machine->heap().allocate(rows * 640).value_or(pc::FarPtr{});
+  s.decode.mem.pictureRows = static_cast<uint16_t>(rows);
   slides::BuildAllowedModes(s);
   markFreeMemory();
 }
@@ -156,7 +156,7 @@ void ShowRig::decodeAlone(const std::string& name, const uint8_t* data, size_t s
   put(name, data, size);
   markFreeMemory();
   obey("F" + dosName(name));
-  if (show->show.imageKind == kind) run(decode);
+  if (show->show.imageKind == static_cast<decode::ImageKind>(kind)) run(decode);
   if (!freeMemoryUntouched()) std::abort();
 }
 

@@ -9,7 +9,7 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   lumi::fuzz::sharedRig("cga").decodeAlone("IN.RLE", data, size, 2, [](lumi::slides::SlideShow& s) {
-    lumi::decode::decodeRle(s);
+    lumi::decode::decodeRle(s.decoder());
     lumi::decode::setRleGeometry(s.decode.rle);
     lumi::slides::ClosePicture(s);
   });

@@ -9,7 +9,7 @@
 
 #include "decode/read_block.h"
 #include "decode/reader.h"
-#include "slides/show.h"
+#include "decode/context.h"
 
 namespace lumi::decode {
 
@@ -51,10 +51,10 @@ bool blankPaintHeader(const uint8_t* d) {
 
 }  // namespace
 
-void detectKind(slides::SlideShow& s, uint16_t handle) {
+ImageKind detectKind(const DecodeContext& s, uint16_t handle) {
   pc::Bus& bus = s.pc.bus();
-  poke16(bus, s.show.readBlock.linear() + hdr::kHandle, handle);
-  uint8_t* data = bus.ram(dataLinear(s.show.readBlock));
+  ReadBufferView(bus, s.decode.mem).setHandle(handle);
+  uint8_t* data = bus.ram(dataLinear(s.decode.mem.readBlock));
   std::memset(data, 0, kZeroTestBytes);
   readFirstBlock(s);
 
@@ -74,8 +74,7 @@ void detectKind(slides::SlideShow& s, uint16_t handle) {
     kind = ImageKind::MacPaint;
     s.decode.paintDataOffset = kPaintPlain;
   }
-  s.show.imageKind = static_cast<uint8_t>(kind);
-  s.show.pictureOpen = true;
+  return kind;
 }
 
 }  // namespace lumi::decode

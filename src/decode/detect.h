@@ -4,21 +4,16 @@
 
 #include <cstdint>
 
-namespace lumi::slides {
-struct SlideShow;
-}
+#include "decode/context.h"
 
 namespace lumi::decode {
-
-// Values of ImageKind.
-enum class ImageKind : uint8_t { None = 0, Gif = 1, Rle = 2, MacPaint = 3 };
 
 // Where MacPaint data begins in the first block.
 inline constexpr uint16_t kPaintBehindMacBinary = 640;
 inline constexpr uint16_t kPaintPlain = 512;
 
-// Takes the open file `handle` as the picture: reads its first block, sets the show's
-// imageKind (and paintDataOffset for MacPaint) and marks the picture open.
-void detectKind(slides::SlideShow& s, uint16_t handle);
+// Takes the open file `handle` as the picture: reads its first block and tells its kind
+// (setting paintDataOffset for MacPaint).
+ImageKind detectKind(const DecodeContext& s, uint16_t handle);
 
 }  // namespace lumi::decode

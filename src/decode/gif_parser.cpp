@@ -11,9 +11,7 @@
 #include "decode/lzw.h"
 #include "decode/read_block.h"
 #include "decode/reader.h"
-#include "decode/sounds.h"
-#include "slides/show.h"
-#include "video/colour_setup.h"
+#include "decode/context.h"
 
 namespace lumi::decode {
 
@@ -21,14 +19,14 @@ namespace {
 
 uint16_t word(const uint8_t* p) { return static_cast<uint16_t>(p[0] | p[1] << 8); }
 
-uint8_t readByte(slides::SlideShow& s) {
+uint8_t readByte(const DecodeContext& s) {
   uint8_t b = 0;
   readBytes(s, &b, 1);
   return b;
 }
 
-void setPosition(slides::SlideShow& s, uint16_t position) {
-  poke16(s.pc.bus(), s.show.readBlock.linear() + hdr::kPosition, position);
+void setPosition(const DecodeContext& s, uint16_t position) {
+  ReadBufferView(s.pc.bus(), s.decode.mem).setPosition(position);
 }
 
 }  // namespace
@@ -40,18 +38,18 @@ uint8_t sizeClass(int16_t width, int16_t height) {
   return 3;
 }
 
-void rewindToHeader(slides::SlideShow& s) {
+void rewindToHeader(const DecodeContext& s) {
   setPosition(s, 0);
   uint8_t signature[6];
   readBytes(s, signature, sizeof signature);
   if (signature[0] == 'G' && signature[1] == 'I' && signature[2] == 'F') return;
-  const uint16_t handle = peek16(s.pc.bus(), s.show.readBlock.linear() + hdr::kHandle);
+  const uint16_t handle = ReadBufferView(s.pc.bus(), s.decode.mem).handle();
   const pc::DosResult<uint32_t> sought = s.pc.dos().seek(handle, 0, pc::SeekFrom::Start);
   if (!sought.ok()) s.pc.runtimeError(pc::code(sought.error));
   readFirstBlock(s);
 }
 
-void readScreenHeader(slides::SlideShow& s) {
+void readScreenHeader(const DecodeContext& s) {
   GifValues& g = s.decode.gif;
   setPosition(s, 0);
   uint8_t head[13];  // signature, version, logical screen descriptor
@@ -67,10 +65,12 @@ void readScreenHeader(slides::SlideShow& s) {
   if (g.globalTableFlag) readBytes(s, g.globalTable.data(), static_cast<uint16_t>(g.globalColours * 3));
 }
 
-void readBlocks(slides::SlideShow& s, const video::WriterOps* writers) {
-  pc::Bus& bus = s.pc.bus();
-  const uint32_t block = s.show.readBlock.linear();
-  *bus.ram(block + hdr::kStopRequested) = 0;
+void readBlocks(const DecodeContext& s, RowSink& rows) {
+  const ReadBufferView header(s.pc.bus(), s.decode.mem);
+  const StopFlagView stop(s.pc.bus(), s.decode.mem);
+  stop.set(false);
+  header.setHighestRow(0);
+  header.setWidestRight(0);
   s.decode.firstImageDone = false;
   s.decode.decodeResult = 0;
   do {
@@ -83,37 +83,36 @@ void readBlocks(slides::SlideShow& s, const video::WriterOps* writers) {
         skipExtension(s);
         break;
       case kImageBlock:
-        readImage(s, writers);
+        readImage(s, rows);
         break;
       default:
         s.decode.decodeResult = kBadBlockType;
         s.decode.blockType = kTrailer;
-        slides::WarnSound(s);
+        s.events.failed();
         break;
     }
-    if (*bus.ram(block + hdr::kStopRequested) != 0) s.decode.blockType = kTrailer;
+    if (stop.requested()) s.decode.blockType = kTrailer;
   } while (s.decode.blockType != kTrailer);
-  if (s.decode.decodeResult == 0) slides::NoticeSound(s);
+  if (s.decode.decodeResult == 0) s.events.finished();
 }
 
-void skipExtension(slides::SlideShow& s) {
+void skipExtension(const DecodeContext& s) {
   readByte(s);  // label
   // The sub-blocks land at the start of the picture store, where nothing reads them.
   uint8_t scratch[255];
-  const bool storeFits = uint32_t{s.show.pictureRows} * 640 >= sizeof scratch;
-  uint8_t* sink = storeFits ? s.pc.bus().ram(s.show.pictureBuffer.linear()) : scratch;
-  const uint32_t validAt = s.show.readBlock.linear() + hdr::kValidCount;
+  const bool storeFits = uint32_t{s.decode.mem.pictureRows} * 640 >= sizeof scratch;
+  uint8_t* sink = storeFits ? s.pc.bus().ram(s.decode.mem.pictureBuffer.linear()) : scratch;
+  const ReadBufferView header(s.pc.bus(), s.decode.mem);
   for (uint8_t length = readByte(s); length != 0; length = readByte(s)) {
     // Past the end of the file every length reads as 0x1A; an extension cut off by the
     // end would be skipped for ever, so it ends there and the loop sees the 0x1A.
-    if (peek16(s.pc.bus(), validAt) == 0) break;
+    if (header.validCount() == 0) break;
     readBytes(s, sink, length);
   }
 }
 
-void readImage(slides::SlideShow& s, const video::WriterOps* writers) {
+void readImage(const DecodeContext& s, RowSink& rows) {
   GifValues& g = s.decode.gif;
-  pc::Bus& bus = s.pc.bus();
   uint8_t desc[9];
   readBytes(s, desc, sizeof desc);
   g.imageLeft = word(desc);
@@ -128,31 +127,27 @@ void readImage(slides::SlideShow& s, const video::WriterOps* writers) {
     readBytes(s, g.currentTable.data(), static_cast<uint16_t>(g.currentColours * 3));
   }
 
-  RowOutput out = loadRowOutput(bus, s.show.rowOutput);
-  const auto& start = g.interlaced ? kInterlacedStart : kPlainStart;
-  const auto& step = g.interlaced ? kInterlacedStep : kPlainStep;
-  std::copy(start.begin(), start.end(), out.passStart);
-  std::copy(step.begin(), step.end(), out.passStep);
-  out.rightEdge = static_cast<uint16_t>(g.imageLeft + g.imageWidth);
-  out.leftEdge = g.imageLeft;
-  out.topEdge = g.imageTop;
-  out.bottomEdge = static_cast<uint16_t>(g.imageTop + g.imageHeight);
-  out.row = g.imageTop;
-  out.column = g.imageLeft;
-  out.pass = 0;
-  storeRowOutput(bus, s.show.rowOutput, out);
+  const RowOutputView out(s.pc.bus(), s.decode.mem);
+  out.setPasses(g.interlaced ? kInterlacedStart : kPlainStart, g.interlaced ? kInterlacedStep : kPlainStep);
+  const auto rightEdge = static_cast<uint16_t>(g.imageLeft + g.imageWidth);
+  out.setRightEdge(rightEdge);
+  out.setLeftEdge(g.imageLeft);
+  out.setTopEdge(g.imageTop);
+  out.setBottomEdge(static_cast<uint16_t>(g.imageTop + g.imageHeight));
+  out.setRow(g.imageTop);
+  out.setColumn(g.imageLeft);
+  out.setPass(0);
 
-  const uint32_t widestAt = s.show.readBlock.linear() + hdr::kWidestRight;
+  const ReadBufferView header(s.pc.bus(), s.decode.mem);
   // A signed edge against an unsigned width: an edge of 32768 or more never counts.
-  if (int32_t{static_cast<int16_t>(out.rightEdge)} > int32_t{peek16(bus, widestAt)}) {
-    poke16(bus, widestAt, out.rightEdge);
+  if (int32_t{static_cast<int16_t>(rightEdge)} > int32_t{header.widestRight()}) {
+    header.setWidestRight(rightEdge);
   }
 
-  video::colourSetup(s);
-  const video::WriterOps ops = writers ? *writers : video::writerFor(out.writerKind);
-  s.decode.decodeResult = static_cast<uint16_t>(decodeImage(s, ops));
+  s.events.imageBegins();
+  s.decode.decodeResult = static_cast<uint16_t>(decodeImage(s, rows));
   if (s.decode.decodeResult != 0) {
-    slides::WarnSound(s);
+    s.events.failed();
     s.decode.blockType = kTrailer;
   }
 }

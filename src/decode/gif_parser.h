@@ -1,16 +1,13 @@
 // The GIF stream parser: the header and logical screen descriptor, then the block loop
 // that skips extensions and hands every image block to the colour set-up and the LZW
-// decoder, placing each image in RowOutput.
+// decoder, placing each image in RowOutput; the program's image-begins event comes
+// between the two.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-#include "video/writers.h"
-
-namespace lumi::slides {
-struct SlideShow;
-}
+#include "decode/context.h"
 
 namespace lumi::decode {
 
@@ -32,15 +29,15 @@ inline constexpr std::array<uint8_t, 4> kPlainStep{1, 1, 1, 1};
 uint8_t sizeClass(int16_t width, int16_t height);
 
 // Makes sure the reader holds the file's first block; position is 6 or 0 afterwards.
-void rewindToHeader(slides::SlideShow& s);
+void rewindToHeader(const DecodeContext& s);
 // Reads the header, the logical screen descriptor and the global table from position 0.
-void readScreenHeader(slides::SlideShow& s);
-// The block loop, from the reader's position to the trailer or the first failure. Rows
-// go to `writers`, or when it is null to the table entry of RowOutput.writerKind.
-void readBlocks(slides::SlideShow& s, const video::WriterOps* writers = nullptr);
+void readScreenHeader(const DecodeContext& s);
+// The block loop, from the reader's position to the trailer or the first failure; rows
+// go to `rows`. The stop flag, the highest row and the widest edge start from 0.
+void readBlocks(const DecodeContext& s, RowSink& rows);
 // Reads and drops one extension block.
-void skipExtension(slides::SlideShow& s);
+void skipExtension(const DecodeContext& s);
 // Reads one image descriptor and its table, places the image and decodes it.
-void readImage(slides::SlideShow& s, const video::WriterOps* writers = nullptr);
+void readImage(const DecodeContext& s, RowSink& rows);
 
 }  // namespace lumi::decode

@@ -41,7 +41,7 @@
 #include <cstring>
 
 #include "decode/read_block.h"
-#include "slides/show.h"
+#include "decode/context.h"
 
 namespace lumi::decode {
 
@@ -57,8 +57,8 @@ constexpr uint8_t kCtrlC = 3;
 
 // The decoder's frame: the reader's counters, the stream state and the row in progress.
 struct Frame {
-  slides::SlideShow* s;             // the show whose reader and work area are used
-  video::WriterOps writers;         // the row hand-off
+  const DecodeContext* s;             // the show whose reader and work area are used
+  RowSink* rows;                    // the row hand-off
   uint16_t handle;                  // reader's file handle
   uint16_t validCount;              // bytes in the data area
   uint16_t blockIndex;              // refills since the first block
@@ -225,17 +225,15 @@ bool handOffRow(Frame& f) {
   } else if (y >= f.highestRow) {
     f.highestRow = y;
   }
-  const video::StoreGeometry& geo = f.s->decode.store;
-  const pc::FarPtr storeAt = f.s->show.pictureBuffer + uint32_t(std::max<int16_t>(storeRow, 0)) * geo.rowPitch;
-  if (storeRow >= 0 && f.writers.packRow) {
-    f.writers.packRow(*f.s, row, n, storeAt, o.column, geo.halfPitch);
-  }
+  const StoreGeometry& geo = f.s->decode.store;
+  const pc::FarPtr storeAt = f.s->decode.mem.pictureBuffer + uint32_t(std::max<int16_t>(storeRow, 0)) * geo.rowPitch;
+  if (storeRow >= 0) f.rows->packRow(row, n, storeAt, o.column, geo.halfPitch);
   if (o.row < o.screenHeight) {
     const uint16_t column = peek16(bus, f.rowOutputAt + ro::kColumn);
     const auto visible = static_cast<int16_t>(std::min(o.rightEdge, o.screenWidth) - column);
-    if (visible > 0 && f.writers.putRow) {
-      f.writers.putRow(*f.s, row, std::min(static_cast<uint16_t>(visible), n), o.row, column,
-                       storeAt, geo.halfPitch);
+    if (visible > 0) {
+      f.rows->putRow(row, std::min(static_cast<uint16_t>(visible), n), o.row, column, storeAt,
+                     geo.halfPitch);
     }
   }
   o.column = o.leftEdge;
@@ -503,27 +501,27 @@ void decodeCodes(Frame& f) {
   save();
 }
 
-void start(Frame& f, slides::SlideShow& s, const video::WriterOps& writers) {
+void start(Frame& f, const DecodeContext& s, RowSink& rows) {
   pc::Bus& bus = s.pc.bus();
-  const ReadHeader h = loadHeader(bus, s.show.readBlock);
+  const ReadBufferView h(bus, s.decode.mem);
   f.s = &s;
-  f.writers = writers;
-  f.handle = h.handle;
-  f.validCount = h.validCount;
-  f.blockIndex = h.blockIndex;
-  f.position = h.position;
-  f.highestRow = h.highestRow;
-  f.capacity = h.capacity;
+  f.rows = &rows;
+  f.handle = h.handle();
+  f.validCount = h.validCount();
+  f.blockIndex = h.blockIndex();
+  f.position = h.position();
+  f.highestRow = h.highestRow();
+  f.capacity = h.capacity();
   f.stop = 0;
-  f.dataPtr = s.show.readBlock + kHeaderSize;
-  f.data = bus.ram(dataLinear(s.show.readBlock));
-  const uint32_t work = workAreaLinear(s.show.readBlock, h.capacity);
+  f.dataPtr = s.decode.mem.readBlock + kHeaderSize;
+  f.data = bus.ram(dataLinear(s.decode.mem.readBlock));
+  const uint32_t work = workAreaLinear(s.decode.mem.readBlock, f.capacity);
   f.suffix = bus.ram(work);
   f.prefix = bus.ram(work + kTableEntries);
-  f.rowOutputAt = s.show.rowOutput.linear();
+  f.rowOutputAt = s.decode.mem.rowOutput.linear();
   f.window = bus.ram(f.rowOutputAt + kWindowOffset);
   f.rowBuffer = bus.ram(f.rowOutputAt + kRowBufferOffset);
-  f.out = loadRowOutput(bus, s.show.rowOutput);
+  f.out = loadRowOutput(bus, s.decode.mem.rowOutput);
   f.identityMap = true;
   for (uint16_t i = 0; i < 256; ++i) f.identityMap = f.identityMap && f.out.colourMap[i] == i;
   f.result = LzwResult::Done;
@@ -539,25 +537,19 @@ void start(Frame& f, slides::SlideShow& s, const video::WriterOps& writers) {
 }
 
 void finish(Frame& f) {
-  pc::Bus& bus = f.s->pc.bus();
-  const uint32_t block = f.s->show.readBlock.linear();
-  poke16(bus, block + hdr::kValidCount, f.validCount);
-  poke16(bus, block + hdr::kBlockIndex, f.blockIndex);
-  poke16(bus, block + hdr::kPosition, f.position);
-  poke16(bus, block + hdr::kHighestRow, static_cast<uint16_t>(f.highestRow));
-  *bus.ram(block + hdr::kStopRequested) = f.stop;
-  const uint16_t vars[13] = {f.subBlockLeft, f.bitOffset, f.minCodeSize, f.codeSize,
-                             f.clearCode,    f.endCode,   f.firstFree,   f.nextFree,
-                             f.codeLimit,    f.previousCode, f.firstPixel, f.currentCode,
-                             f.windowIndex};
-  std::memcpy(bus.ram(f.rowOutputAt + kDecoderVarsOffset), vars, sizeof vars);
+  const ReadBufferView h(f.s->pc.bus(), f.s->decode.mem);
+  h.setValidCount(f.validCount);
+  h.setBlockIndex(f.blockIndex);
+  h.setPosition(f.position);
+  h.setHighestRow(f.highestRow);
+  StopFlagView(f.s->pc.bus(), f.s->decode.mem).set(f.stop != 0);
 }
 
 }  // namespace
 
-LzwResult decodeImage(slides::SlideShow& s, const video::WriterOps& writers) {
+LzwResult decodeImage(const DecodeContext& s, RowSink& rows) {
   Frame f;
-  start(f, s, writers);
+  start(f, s, rows);
   uint8_t size = 0;
   f.minCodeSize = 0;
   if (readByte(f, size)) {

@@ -1,16 +1,12 @@
 // The LZW decoder of GIF raster data. It reads the image's code stream straight from
 // the reader's data area, assembles picture rows in the work area's row buffer and hands
-// every finished row, mapped through the colour map, to the writers at once; after each
+// every finished row, mapped through the colour map, to the row sink at once; after each
 // row it polls the keyboard so that Esc or Ctrl-C can stop a long picture.
 #pragma once
 
 #include <cstdint>
 
-#include "video/writers.h"
-
-namespace lumi::slides {
-struct SlideShow;
-}
+#include "decode/context.h"
 
 namespace lumi::decode {
 
@@ -26,6 +22,6 @@ enum class LzwResult : uint16_t {
 // Decodes one image. The reader's next byte must be the minimum code size and RowOutput
 // must be prepared; the reader's counters are written back so that its position is the
 // first byte not taken.
-LzwResult decodeImage(slides::SlideShow& s, const video::WriterOps& writers);
+LzwResult decodeImage(const DecodeContext& s, RowSink& rows);
 
 }  // namespace lumi::decode

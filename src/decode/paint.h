@@ -1,14 +1,11 @@
 // MacPaint pictures: 576 x 720 one-bit pictures decoded once into the picture store
-// (72 bytes a row, 1 white, 0 black), shown full size in a two-colour view of the
-// adapter, through which P scrolls, or on EGA and VGA at half size in five levels.
+// (72 bytes a row, 1 white, 0 black); the views that show them are the video output's.
 #pragma once
 
 #include <array>
 #include <cstdint>
 
-namespace lumi::slides {
-struct SlideShow;
-}
+#include "decode/context.h"
 
 namespace lumi::decode {
 
@@ -34,19 +31,10 @@ inline constexpr std::array<std::array<uint8_t, 5>, 10> kPaintPalettes{{
     {0x19, 0x12, 0x36, 0x2C, 0x3F},
 }};
 
-// The M command for a MacPaint picture; letter "1" or "2" gives the full-size view,
-// "A".."J" the half-size view with that palette (any other letter palette "G").
-void showPaint(slides::SlideShow& s, char letter);
 // Decodes the open file from paintDataOffset of its first block into the white-filled
 // store; sets paintRows.
-void decodePaint(slides::SlideShow& s);
-// Whitens the store, decodes the open file into it and closes the file.
-void loadPaint(slides::SlideShow& s);
-// Enters the view's mode and draws it from the top.
-void showPaintView(slides::SlideShow& s, PaintView view);
-// Draws the full-size view from paintTop again, without a mode set.
-void redrawPaint(slides::SlideShow& s);
-// The P command for a MacPaint picture: "D" scrolls to the bottom, "U" to the top.
-void scrollPaint(slides::SlideShow& s, char letter);
+void decodePaint(const DecodeContext& s);
+// Whitens the store and decodes the open file into it.
+void loadPaint(const DecodeContext& s);
 
 }  // namespace lumi::decode

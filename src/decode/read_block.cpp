@@ -2,7 +2,6 @@
 // placement of a read block in the heap.
 #include "decode/read_block.h"
 
-#include "slides/show.h"
 
 namespace lumi::decode {
 
@@ -42,16 +41,16 @@ void storeRowOutput(pc::Bus& bus, pc::FarPtr rowOutput, const RowOutput& r) {
   std::memcpy(bus.ram(rowOutput.linear()), &r, sizeof r);
 }
 
-bool layoutReadBlock(slides::SlideShow& s, uint16_t capacity) {
-  pc::Heap& heap = s.pc.heap();
+bool layoutReadBlock(pc::Machine& pc, PictureMemory& mem, uint16_t capacity) {
+  pc::Heap& heap = pc.heap();
   const uint32_t misalign = heap.nextFree() % 16;
   if (misalign != 0 && !heap.allocate(16 - misalign)) return false;
   const std::optional<pc::FarPtr> block = heap.allocate(kBlockOverhead + capacity);
   if (!block) return false;
-  std::memset(s.pc.bus().ram(block->linear()), 0, kHeaderSize);
-  poke16(s.pc.bus(), block->linear() + hdr::kCapacity, capacity);
-  s.show.readBlock = *block;
-  s.show.rowOutput = rowOutputPtr(*block, capacity);
+  std::memset(pc.bus().ram(block->linear()), 0, kHeaderSize);
+  mem.readBlock = *block;
+  mem.rowOutput = rowOutputPtr(*block, capacity);
+  ReadBufferView(pc.bus(), mem).setCapacity(capacity);
   return true;
 }
 

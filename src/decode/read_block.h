@@ -6,16 +6,15 @@
 // an odd-aligned word (widestRight) and nothing here is a C++ object in its own right.
 #pragma once
 
+#include <array>
 #include <bit>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
 
-#include "pc/bus.h"
-
-namespace lumi::slides {
-struct SlideShow;
-}
+#include "decode/state.h"
+#include "pc/machine/machine.h"
 
 namespace lumi::decode {
 
@@ -90,7 +89,9 @@ static_assert(sizeof(RowOutput) == 288 && offsetof(RowOutput, screenWidth) == 25
               "RowOutput must keep its place-for-place layout");
 
 // Offsets inside the work area's last 2016 bytes, from the start of RowOutput.
-inline constexpr uint32_t kDecoderVarsOffset = sizeof(RowOutput);    // 13 words
+// 26 bytes after RowOutput are the decoder variables' place in the layout; the decoder
+// keeps them in its own frame, so nothing is written there.
+inline constexpr uint32_t kDecoderVarsOffset = sizeof(RowOutput);
 inline constexpr uint32_t kWindowOffset = kDecoderVarsOffset + 26;  // inputWindow
 inline constexpr uint32_t kRowBufferOffset = kWindowOffset + kWindowSize;
 static_assert(kRowBufferOffset + kRowBufferSize <= kWorkAreaSize - kCodeTablesSize);
@@ -104,6 +105,91 @@ constexpr pc::FarPtr rowOutputPtr(pc::FarPtr block, uint16_t capacity) {
   return block + (kHeaderSize + capacity + kCodeTablesSize);
 }
 
+// A record in the PC's memory reached field by field: every read and write goes to
+// memory, so nothing is copied across a call. Debug builds check every field against the
+// record's extent.
+class RecordView {
+ protected:
+  RecordView(pc::Bus& bus, pc::FarPtr at, uint32_t size) : bus_(bus), at_(at.linear()), size_(size) {}
+  template <typename T>
+  T get(uint32_t offset) const {
+    T v;
+    std::memcpy(&v, bytes(offset, sizeof v), sizeof v);
+    return v;
+  }
+  template <typename T>
+  void set(uint32_t offset, T v) const {
+    std::memcpy(bytes(offset, sizeof v), &v, sizeof v);
+  }
+  uint8_t* bytes(uint32_t offset, [[maybe_unused]] uint32_t n) const {
+    assert(offset + n <= size_ && "field outside its record");
+    return bus_.ram(at_ + offset);
+  }
+
+ private:
+  pc::Bus& bus_;
+  uint32_t at_;
+  uint32_t size_;
+};
+
+// The ReadBuffer header.
+class ReadBufferView : public RecordView {
+ public:
+  ReadBufferView(pc::Bus& bus, const PictureMemory& mem) : RecordView(bus, mem.readBlock, kHeaderSize) {}
+  uint16_t handle() const { return get<uint16_t>(hdr::kHandle); }
+  void setHandle(uint16_t v) const { set(hdr::kHandle, v); }
+  uint16_t validCount() const { return get<uint16_t>(hdr::kValidCount); }
+  void setValidCount(uint16_t v) const { set(hdr::kValidCount, v); }
+  uint16_t blockIndex() const { return get<uint16_t>(hdr::kBlockIndex); }
+  void setBlockIndex(uint16_t v) const { set(hdr::kBlockIndex, v); }
+  uint16_t position() const { return get<uint16_t>(hdr::kPosition); }
+  void setPosition(uint16_t v) const { set(hdr::kPosition, v); }
+  int16_t highestRow() const { return get<int16_t>(hdr::kHighestRow); }
+  void setHighestRow(int16_t v) const { set(hdr::kHighestRow, v); }
+  uint16_t capacity() const { return get<uint16_t>(hdr::kCapacity); }
+  void setCapacity(uint16_t v) const { set(hdr::kCapacity, v); }
+  uint16_t widestRight() const { return get<uint16_t>(hdr::kWidestRight); }
+  void setWidestRight(uint16_t v) const { set(hdr::kWidestRight, v); }
+};
+
+// The header's stop flag: set by Esc or Ctrl-C while decoding, or a key while panning.
+class StopFlagView : public RecordView {
+ public:
+  StopFlagView(pc::Bus& bus, const PictureMemory& mem) : RecordView(bus, mem.readBlock, kHeaderSize) {}
+  bool requested() const { return get<uint8_t>(hdr::kStopRequested) != 0; }
+  void set(bool stop) const { RecordView::set<uint8_t>(hdr::kStopRequested, stop ? 1 : 0); }
+};
+
+// The RowOutput record.
+class RowOutputView : public RecordView {
+ public:
+  RowOutputView(pc::Bus& bus, const PictureMemory& mem) : RecordView(bus, mem.rowOutput, sizeof(RowOutput)) {}
+  uint16_t writerKind() const { return get<uint16_t>(offsetof(RowOutput, writerKind)); }
+  void setWriterKind(uint16_t v) const { set(offsetof(RowOutput, writerKind), v); }
+  uint8_t* colourMap() const { return bytes(offsetof(RowOutput, colourMap), 256); }
+  uint16_t screenWidth() const { return get<uint16_t>(offsetof(RowOutput, screenWidth)); }
+  void setScreenWidth(uint16_t v) const { set(offsetof(RowOutput, screenWidth), v); }
+  uint16_t screenHeight() const { return get<uint16_t>(offsetof(RowOutput, screenHeight)); }
+  void setScreenHeight(uint16_t v) const { set(offsetof(RowOutput, screenHeight), v); }
+  void setPass(uint16_t v) const { set(offsetof(RowOutput, pass), v); }
+  void setPasses(const std::array<uint8_t, 4>& start, const std::array<uint8_t, 4>& step) const {
+    std::memcpy(bytes(offsetof(RowOutput, passStart), 4), start.data(), 4);
+    std::memcpy(bytes(offsetof(RowOutput, passStep), 4), step.data(), 4);
+  }
+  void setRow(uint16_t v) const { set(offsetof(RowOutput, row), v); }
+  void setColumn(uint16_t v) const { set(offsetof(RowOutput, column), v); }
+  uint16_t bufferRows() const { return get<uint16_t>(offsetof(RowOutput, bufferRows)); }
+  void setBufferRows(uint16_t v) const { set(offsetof(RowOutput, bufferRows), v); }
+  uint16_t rightEdge() const { return get<uint16_t>(offsetof(RowOutput, rightEdge)); }
+  void setRightEdge(uint16_t v) const { set(offsetof(RowOutput, rightEdge), v); }
+  void setLeftEdge(uint16_t v) const { set(offsetof(RowOutput, leftEdge), v); }
+  void setTopEdge(uint16_t v) const { set(offsetof(RowOutput, topEdge), v); }
+  void setBottomEdge(uint16_t v) const { set(offsetof(RowOutput, bottomEdge), v); }
+  uint16_t planeStride() const { return get<uint16_t>(offsetof(RowOutput, planeStride)); }
+  void setPlaneStride(uint16_t v) const { set(offsetof(RowOutput, planeStride), v); }
+};
+
+// Snapshots of the records, for the decoder's own frame and for tests.
 ReadHeader loadHeader(pc::Bus& bus, pc::FarPtr block);
 void storeHeader(pc::Bus& bus, pc::FarPtr block, const ReadHeader& h);
 RowOutput loadRowOutput(pc::Bus& bus, pc::FarPtr rowOutput);
@@ -119,7 +205,7 @@ inline void poke16(pc::Bus& bus, uint32_t linear, uint16_t v) { std::memcpy(bus.
 
 // Takes a read block for a data area of `capacity` bytes from the machine's heap, on a
 // 16-byte boundary as the start-up's memory plan does, with a zero header whose capacity
-// is set; notes it and its RowOutput in the show state. False when it does not fit.
-bool layoutReadBlock(slides::SlideShow& s, uint16_t capacity);
+// is set; notes it and its RowOutput in `mem`. False when it does not fit.
+bool layoutReadBlock(pc::Machine& pc, PictureMemory& mem, uint16_t capacity);
 
 }  // namespace lumi::decode

@@ -7,9 +7,7 @@
 #include <cstdint>
 #include <optional>
 
-namespace lumi::slides {
-struct SlideShow;
-}
+#include "decode/context.h"
 
 namespace lumi::decode {
 
@@ -17,12 +15,12 @@ namespace lumi::decode {
 inline constexpr uint8_t kEofFill = 0x1A;
 
 // Reads the next data area's worth from the file; false at the end or after a failed read.
-bool refill(slides::SlideShow& s);
+bool refill(const DecodeContext& s);
 // refill, counted as the file's first block whatever it gave.
-void readFirstBlock(slides::SlideShow& s);
+void readFirstBlock(const DecodeContext& s);
 // Copies n bytes from the reader; bytes past the end of the file read as 0x1A.
-void readBytes(slides::SlideShow& s, uint8_t* dst, uint16_t n);
+void readBytes(const DecodeContext& s, uint8_t* dst, uint16_t n);
 // The next byte, or nothing at the end of the file.
-std::optional<uint8_t> nextByte(slides::SlideShow& s);
+std::optional<uint8_t> nextByte(const DecodeContext& s);
 
 }  // namespace lumi::decode

@@ -4,24 +4,17 @@
 
 #include <cstdint>
 
-namespace lumi::slides {
-struct SlideShow;
-}
+#include "decode/context.h"
 
 namespace lumi::decode {
-
-struct RleState;
 
 // Bytes of the store that an "I" inverts: a full 192-row high-resolution picture.
 inline constexpr uint16_t kRleInvertBytes = 12288;
 // Bytes of one decoded row.
 inline constexpr uint16_t kRleRowBytes = 64;
 
-// The M command for an RLE picture: decodes it on the first call (then closes the
-// file), inverts the store when `invert`, and copies it to the adapter's screen.
-void showRle(slides::SlideShow& s, bool invert);
 // Decodes the open file from its first byte into the picture store; sets rleType and rleRows.
-void decodeRle(slides::SlideShow& s);
+void decodeRle(const DecodeContext& s);
 // The copy geometry for rleType "H" or "M"; any other type keeps the previous one.
 void setRleGeometry(RleState& rle);
 

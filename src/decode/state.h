@@ -6,9 +6,31 @@
 #include <array>
 #include <cstdint>
 
-#include "video/writers.h"
+#include "pc/bus.h"
 
 namespace lumi::decode {
+
+// Values of ImageKind: what detection found in the open picture file.
+enum class ImageKind : uint8_t { None = 0, Gif = 1, Rle = 2, MacPaint = 3 };
+
+// Where the start-up's memory plan put the decoders' records: the read block (the
+// ReadBuffer with the LZW work area and RowOutput behind it) and the picture-row store.
+// Fixed once the plan is made.
+struct PictureMemory {
+  pc::FarPtr readBlock;      // the ReadBuffer (header, data, LZW work area)
+  pc::FarPtr rowOutput;      // RowOutput inside the LZW work area
+  pc::FarPtr pictureBuffer;  // start of the picture-row store
+  uint16_t pictureRows = 0;  // 640-byte rows in the store
+
+  uint32_t storeBytes() const { return uint32_t{pictureRows} * 640; }
+};
+
+// Geometry of the picture store that the writers were set up with.
+struct StoreGeometry {
+  uint16_t rowParas = 40;   // store row length in 16-byte units
+  uint16_t rowPitch = 640;  // bytes from one store row to the next
+  uint16_t halfPitch = 320; // offset of the lower screen row in a doubled store row
+};
 
 // Values of the GIF header, the logical screen descriptor and the current image.
 struct GifValues {
@@ -58,12 +80,13 @@ struct PaintState {
 };
 
 struct DecodeState {
+  PictureMemory mem;               // the read block and the picture store
   uint16_t paintDataOffset = 512;  // MacPaint data start in the first block: 512 or 640
   GifValues gif;                   // the GIF being shown
   uint8_t blockType = 0;           // last GIF block introducer read
   uint16_t decodeResult = 0;       // 0 no error, 1 bad block type, else the decoder's result
   bool firstImageDone = false;     // the colour set-up has seen an image of this picture
-  video::StoreGeometry store;      // picture-store geometry the writers were set up with
+  StoreGeometry store;             // picture-store geometry the writers were set up with
   RleState rle;                    // the last RLE picture
   PaintState paint;                // the last MacPaint picture
 };

@@ -39,17 +39,18 @@ void memoryPlan(SlideShow& s) {
   const uint32_t b = uint32_t{show.readBufferKB} * 1024;
   // The heap is on a 16-byte boundary already, so the block takes exactly its size.
   if (heap.maxAvail() < decode::kBlockOverhead + b ||
-      !decode::layoutReadBlock(s, static_cast<uint16_t>(b))) {
+      !decode::layoutReadBlock(s.pc, s.decode.mem, static_cast<uint16_t>(b))) {
     FatalStartError(s);
   }
 
   show.memBeforeRows = heap.memAvail();
   if (heap.maxAvail() < kFirstStoreBlock) FatalStartError(s);
-  show.pictureBuffer = *heap.allocate(kFirstStoreBlock);
-  show.pictureRows = static_cast<uint16_t>(heap.memAvail() / kStoreRowBytes + 100);
-  if (show.pictureRows > 100) {
+  decode::PictureMemory& mem = s.decode.mem;
+  mem.pictureBuffer = *heap.allocate(kFirstStoreBlock);
+  mem.pictureRows = static_cast<uint16_t>(heap.memAvail() / kStoreRowBytes + 100);
+  if (mem.pictureRows > 100) {
     heap.allocate(kStoreRowBytes * 101 - kFirstStoreBlock);
-    for (uint32_t row = 102; row <= show.pictureRows; ++row) heap.allocate(kStoreRowBytes);
+    for (uint32_t row = 102; row <= mem.pictureRows; ++row) heap.allocate(kStoreRowBytes);
   }
   show.memAfterRows = heap.memAvail();
 }
@@ -58,9 +59,9 @@ void endOfShow(SlideShow& s) {
   TextClose(s.pc, s.show.scriptFile);
   ClosePicture(s);
   textscreen::FlushKeys(s.ts);
-  video::driverLeave(s);
+  video::driverLeave(s.output());
   s.ts.keys.lastKey = textscreen::key::kEsc;
-  video::leaveGraphics(s);
+  video::leaveGraphics(s.output());
   DrawTitleScreen(s, 2);
   s.pc.halt(0);
 }
@@ -69,17 +70,19 @@ void endOfShow(SlideShow& s) {
 
 void ClassifyAdapter(SlideShow& s) {
   ShowState& show = s.show;
+  video::OutputOptions& out = show.output;
+  using video::AdapterClass;
   const textscreen::DisplayPair& pair = s.ts.screen.pair;
-  show.dualScreen = pair.secondary.subsystem != 0;
+  out.dualScreen = pair.secondary.subsystem != 0;
   textscreen::DisplayEntry used = pair.primary;
   if (s.pc.console().startMode() == 7) {
-    show.textScreenKind = 1;
-    if (show.dualScreen) used = pair.secondary;
+    out.textScreenKind = 1;
+    if (out.dualScreen) used = pair.secondary;
   } else {
-    show.textScreenKind = 2;
-    show.dualScreen = false;
+    out.textScreenKind = 2;
+    out.dualScreen = false;
   }
-  show.adapterClass = 0;
+  out.adapterClass = AdapterClass::None;
   namespace sub = textscreen::subsystem;
   switch (used.subsystem) {
     case sub::kNone:
@@ -89,27 +92,27 @@ void ClassifyAdapter(SlideShow& s) {
       show.startError = starterr::kNeedsGraphics;
       break;
     case sub::kCga:
-      show.adapterClass = 2;
+      out.adapterClass = AdapterClass::Cga;
       break;
     case sub::kEgaSmall:
       show.startError = starterr::kSmallEga;
       break;
     case sub::kEga:
       if (used.display == 3) {
-        show.adapterClass = 3;
+        out.adapterClass = AdapterClass::Ega;
       } else {
         show.startError = starterr::kEgaMonitor;
       }
       break;
     case sub::kMcga:
-      show.adapterClass = 4;
+      out.adapterClass = AdapterClass::Mcga;
       break;
     case sub::kVga:
-      show.adapterClass = 5;
+      out.adapterClass = AdapterClass::Vga;
       break;
     case sub::kHercules:
     case sub::kHerculesPlus:
-      show.adapterClass = 1;
+      out.adapterClass = AdapterClass::Hercules;
       break;
     case sub::kInColor:
       show.startError = starterr::kInColor;
@@ -127,17 +130,19 @@ void FatalStartError(SlideShow& s) {
 }
 
 void BuildAllowedModes(SlideShow& s) {
-  ShowState& show = s.show;
-  std::bitset<256>& m = show.allowedModes;
+  using video::AdapterClass;
+  video::OutputOptions& out = s.show.output;
+  std::bitset<256>& m = out.allowedModes;
   m.reset();
-  const uint8_t c = show.adapterClass;
-  if (c >= 1 && c <= 5) addRange(m, 'A', 'O');
-  if (c >= 2 && c <= 5) addRange(m, '1', '4');
-  if (c == 3 || c == 5) addLetters(m, "567PZ");
-  if (c == 4 || c == 5) addLetters(m, "8");
-  if (c == 5 || (c == 3 && show.mode480 > 0)) addLetters(m, "9");
-  if (show.driver.driverLoaded) m |= show.driver.letters;
-  if (show.pcjrModes) addLetters(m, "QR");
+  const AdapterClass c = out.adapterClass;
+  if (c >= AdapterClass::Hercules && c <= AdapterClass::Vga) addRange(m, 'A', 'O');
+  if (c >= AdapterClass::Cga && c <= AdapterClass::Vga) addRange(m, '1', '4');
+  if (c == AdapterClass::Ega || c == AdapterClass::Vga) addLetters(m, "567PZ");
+  if (c == AdapterClass::Mcga || c == AdapterClass::Vga) addLetters(m, "8");
+  if (c == AdapterClass::Vga || (c == AdapterClass::Ega && out.mode480 > 0)) addLetters(m, "9");
+  const video::DriverState& driver = s.video.driver;
+  if (driver.driverLoaded) m |= driver.letters;
+  if (s.show.pcjrModes) addLetters(m, "QR");
 }
 
 void Main(SlideShow& s) {
@@ -147,17 +152,17 @@ void Main(SlideShow& s) {
   ApplySettingsAndOptions(s);
   if (show.startError != 0) FatalStartError(s);
   alignHeap(s);
-  video::LoadDriver(s);
+  video::LoadDriver(s.output(), show.driverFileName);
   alignHeap(s);
   DrawTitleScreen(s, 0);
-  show.soundsOn = false;
+  show.output.soundsOn = false;
   if (show.pcjrModes) s.pc.heap().lowerTop(kPcjrReserve);
   memoryPlan(s);
 
-  show.graphicsActive = false;
+  s.video.modeSet.graphicsActive = false;
   s.ts.status.clockSuppressed = true;
   s.ts.status.keyStateSuppressed = true;
-  show.imageKind = 0;
+  show.imageKind = decode::ImageKind::None;
   show.pictureOpen = false;
   show.startError = starterr::kScript;
   if (TextOpen(s.pc, show.scriptFile, show.scriptFileName) != pc::DosError::None) {
@@ -168,7 +173,7 @@ void Main(SlideShow& s) {
   pc::Console& con = s.pc.console();
   con.write("Reading script file " + show.scriptFileName + " . . .");
   con.delay(kScriptPauseMs);
-  if (show.dualScreen) con.window(1, 5, 80, 25);
+  if (show.output.dualScreen) con.window(1, 5, 80, 25);
   BuildAllowedModes(s);
   textscreen::FlushKeys(s.ts);
   RunScript(s);

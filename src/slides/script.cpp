@@ -1,15 +1,21 @@
 // Script interpreter: see script.h.
 #include "slides/script.h"
 
+#include <optional>
+
 #include "decode/detect.h"
+#include "decode/gif_parser.h"
 #include "decode/paint.h"
 #include "decode/read_block.h"
 #include "decode/rle.h"
 #include "slides/settings.h"
 #include "slides/show.h"
 #include "video/mode_set.h"
+#include "video/paint_show.h"
 #include "video/pan.h"
+#include "video/rle_show.h"
 #include "video/show.h"
+#include "video/writers.h"
 
 namespace lumi::slides {
 
@@ -19,11 +25,9 @@ constexpr char kQuit[] = "Quit";
 constexpr size_t kMaxPauseDigits = 10;
 constexpr int32_t kMaxPauseSeconds = 30;
 
-char upCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
+using textscreen::UpCase;
 
-bool stopRequested(SlideShow& s) {
-  return s.pc.bus().read8(s.show.readBlock.linear() + decode::hdr::kStopRequested) != 0;
-}
+bool stopRequested(SlideShow& s) { return decode::StopFlagView(s.pc.bus(), s.decode.mem).requested(); }
 
 void pause(SlideShow& s, const std::string& line) {
   if (line.size() < 2) return;
@@ -35,7 +39,7 @@ void pause(SlideShow& s, const std::string& line) {
 void openPicture(SlideShow& s, const std::string& line) {
   ShowState& show = s.show;
   ClosePicture(s);
-  show.imageKind = 0;
+  show.imageKind = decode::ImageKind::None;
   show.pictureFileName = textscreen::Cut(line.substr(1), textscreen::kMaxFileName);
   if (show.pictureFileName.empty()) return;
   // Read-only for this one open: the run time's file mode is back to read-write after it.
@@ -45,23 +49,58 @@ void openPicture(SlideShow& s, const std::string& line) {
   if (opened.ok()) {
     show.pictureHandle = opened.value;
     show.pictureOpen = true;
-    decode::detectKind(s, opened.value);
+    show.imageKind = decode::detectKind(s.decoder(), opened.value);
   }
-  show.paletteFileName = MakePaletteFileName(show.pictureFileName);
+  s.video.paletteFileName = MakePaletteFileName(show.pictureFileName);
   show.pictureFileName.clear();
 }
 
+// The M command for a GIF: the screen header, the display set-up the letter gives, the
+// block loop into its writer, the pan limits. The file is read from its start again at
+// every M command, so one picture can be shown in several modes.
+void showGif(SlideShow& s, char letter) {
+  const decode::DecodeContext dc = s.decoder();
+  const video::VideoContext vc = s.output();
+  decode::rewindToHeader(dc);
+  decode::readScreenHeader(dc);
+  const std::optional<video::DisplayPlan> plan = video::planDisplay(vc, letter);
+  if (!plan) return;
+  video::enterDisplay(vc, *plan);
+  video::WriterSink rows(vc, plan->display.writerKind);
+  decode::readBlocks(dc, rows);
+  video::finishDisplay(vc);
+  if (stopRequested(s)) textscreen::PushKeys(s.ts, kQuit);
+}
+
+// RLE and MacPaint pictures are decoded on their first M command, which closes the file.
+void showRle(SlideShow& s, bool invert) {
+  if (s.show.pictureOpen) {
+    decode::decodeRle(s.decoder());
+    decode::setRleGeometry(s.decode.rle);
+  }
+  video::showRle(s.output(), invert);
+  ClosePicture(s);
+}
+
+void showPaint(SlideShow& s, char letter) {
+  if (s.show.pictureOpen) {
+    decode::loadPaint(s.decoder());
+    ClosePicture(s);
+  }
+  video::showPaint(s.output(), letter);
+}
+
 void showPicture(SlideShow& s, const std::string& line) {
-  const char letter = line.size() >= 2 ? upCase(line[1]) : '1';
+  const char letter = line.size() >= 2 ? UpCase(line[1]) : '1';
   switch (s.show.imageKind) {
-    case 1:
-      video::showGif(s, letter);
+    case decode::ImageKind::Gif:
+      showGif(s, letter);
       break;
-    case 2:
-      decode::showRle(s, letter == 'I');
+    case decode::ImageKind::Rle:
+      showRle(s, letter == 'I');
       break;
-    case 3:
-      decode::showPaint(s, letter);
+    case decode::ImageKind::MacPaint:
+      showPaint(s, letter);
       break;
     default:
       break;
@@ -71,26 +110,27 @@ void showPicture(SlideShow& s, const std::string& line) {
 void panPicture(SlideShow& s, const std::string& line) {
   if (line.size() < 2) return;
   const char c = line[1];
-  if (s.show.imageKind == 1) {
-    switch (upCase(c)) {
+  if (s.show.imageKind == decode::ImageKind::Gif) {
+    const video::VideoContext vc = s.output();
+    switch (UpCase(c)) {
       case 'D':
-        video::pan(s, textscreen::key::kDown);
+        video::pan(vc, textscreen::key::kDown);
         break;
       case 'R':
-        video::pan(s, textscreen::key::kRight);
+        video::pan(vc, textscreen::key::kRight);
         break;
       case 'U':
-        video::pan(s, textscreen::key::kUp);
+        video::pan(vc, textscreen::key::kUp);
         break;
       case 'L':
-        video::pan(s, textscreen::key::kLeft);
+        video::pan(vc, textscreen::key::kLeft);
         break;
       default:
         break;
     }
     if (stopRequested(s)) textscreen::PushKeys(s.ts, kQuit);
-  } else if (s.show.imageKind == 3) {
-    decode::scrollPaint(s, c);
+  } else if (s.show.imageKind == decode::ImageKind::MacPaint) {
+    video::scrollPaint(s.output(), c);
   }
 }
 
@@ -103,7 +143,7 @@ void waitForKey(SlideShow& s) {
 
 // On two screens the text is handed back to the monochrome screen before it is written.
 void textBack(SlideShow& s) {
-  if (s.show.graphicsActive) video::leaveGraphics(s);
+  if (s.video.modeSet.graphicsActive) video::leaveGraphics(s.output());
 }
 
 }  // namespace
@@ -128,7 +168,7 @@ std::string MakePaletteFileName(const std::string& name) {
 
 void ObeyLine(SlideShow& s, const std::string& line) {
   if (line.empty()) return;
-  switch (upCase(line[0])) {
+  switch (UpCase(line[0])) {
     case 'D':
       pause(s, line);
       break;
@@ -158,7 +198,7 @@ void RunScript(SlideShow& s) {
   for (;;) {
     if (TextEof(s.pc, show.scriptFile)) {
       TextRewind(s.pc, show.scriptFile);
-      if (show.dualScreen) {
+      if (show.output.dualScreen) {
         textBack(s);
         con.writeLn();
         con.writeLn(">>> Script re-start: " + show.scriptFileName + " <<<");
@@ -166,7 +206,7 @@ void RunScript(SlideShow& s) {
       }
     }
     show.scriptLine = TextReadLine(s.pc, show.scriptFile, kMaxScriptLine);
-    if (show.dualScreen) {
+    if (show.output.dualScreen) {
       textBack(s);
       con.writeLn(show.scriptLine);
     }

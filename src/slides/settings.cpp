@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <array>
 
-#include "decode/sounds.h"
 #include "setup/settings_record.h"
 #include "slides/show.h"
 
@@ -46,9 +45,9 @@ void applySettingsFile(SlideShow& s) {
 
   const setup::SettingsRecord r = setup::decodeSettings(bytes);
   ts.screen.colours = r.colours;
-  if (r.mode480 > 0) s.show.mode480 = r.mode480;
+  if (r.mode480 > 0) s.show.output.mode480 = r.mode480;
   if (isForceLetter(r.forceVideo)) ForceAdapter(s, r.forceVideo);
-  s.show.panBypass = r.panBypass;
+  s.show.output.panBypass = r.panBypass;
   s.show.pcjrModes = r.pcjrModes;
   SetBufferSize(s, r.bufferLetter);
   textscreen::RefreshStatusColours(ts);
@@ -79,18 +78,18 @@ bool applyParameter(SlideShow& s, const std::string& p) {
           {{'A', 38}, {'G', 115}, {'T', 37}, {'V', 18}, {'P', 80}}};
       for (const auto& [letter, mode] : kCards) {
         if (second == letter) {
-          show.mode480 = mode;
+          show.output.mode480 = mode;
           return true;
         }
       }
       const auto n = optionNumber(p, 4);
       if (!n || *n < 8 || *n > 255) return false;
-      show.mode480 = static_cast<int16_t>(*n);
+      show.output.mode480 = static_cast<int16_t>(*n);
       return true;
     }
     case '#':
       if (second == 'E') {
-        show.panBypass = true;
+        show.output.panBypass = true;
       } else if (second == 'J') {
         show.pcjrModes = true;
       } else if (second == 'M' && p.size() >= 3) {
@@ -102,7 +101,7 @@ bool applyParameter(SlideShow& s, const std::string& p) {
     case '-': {
       const auto n = optionNumber(p, 4);
       if (!n || *n < 1 || *n > 3) return false;
-      show.letterScheme = static_cast<int16_t>(*n);
+      show.output.letterScheme = static_cast<int16_t>(*n);
       return true;
     }
     default:
@@ -117,7 +116,7 @@ void ForceAdapter(SlideShow& s, char letter) {
   static constexpr std::string_view kLetters = "HCEMV";
   const size_t at = kLetters.find(letter);
   if (at == std::string_view::npos) return;
-  s.show.adapterClass = static_cast<uint8_t>(at + 1);
+  s.show.output.adapterClass = static_cast<video::AdapterClass>(at + 1);
   s.show.startError = 0;
 }
 
@@ -205,7 +204,7 @@ void ApplySettingsAndOptions(SlideShow& s) {
   ShowState& show = s.show;
   show.readBufferKB = 25;
   show.driverSuffix.clear();
-  show.soundsOn = true;
+  show.output.soundsOn = true;
   applySettingsFile(s);
 
   show.paramText.clear();
@@ -219,7 +218,7 @@ void ApplySettingsAndOptions(SlideShow& s) {
   show.paramText.clear();
   show.driverFileName =
       ComposePath(show.paramText, s.ts.dirs.programDir, "VIDEO" + show.driverSuffix, ".DRV");
-  if (show.adapterClass == 5) show.mode480 = 18;
+  if (show.output.adapterClass == video::AdapterClass::Vga) show.output.mode480 = video::mode::kVga480;
 }
 
 }  // namespace lumi::slides

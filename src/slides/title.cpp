@@ -40,7 +40,7 @@ void drawMemoryLine(SlideShow& s) {
   textscreen::GotoRC(s.ts, 1, 65);
   textscreen::SetColour(s.ts, textscreen::kTopNormal);
   s.pc.console().write(std::to_string(show.memBeforeRows - show.memAfterRows) + "=640x" +
-                       std::to_string(show.pictureRows));
+                       std::to_string(s.decode.mem.pictureRows));
 }
 
 }  // namespace

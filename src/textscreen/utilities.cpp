@@ -28,6 +28,7 @@ void TrimRight(std::string& s) {
 }
 
 char LoCase(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+char UpCase(char c) { return c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c; }
 
 void FillWords(uint16_t* dst, size_t count, uint16_t value) {
   for (size_t i = 0; i < count; ++i) dst[i] = value;

@@ -31,6 +31,7 @@ void UpCaseText(std::string& s);
 void PadRight(std::string& s, uint8_t n);
 void TrimRight(std::string& s);
 char LoCase(char c);
+char UpCase(char c);
 
 // count copies of value at dst.
 void FillWords(uint16_t* dst, size_t count, uint16_t value);

@@ -4,7 +4,7 @@
 #include <array>
 #include <cstdint>
 
-#include "slides/show.h"
+#include "video/context.h"
 
 namespace lumi::video {
 
@@ -14,7 +14,7 @@ inline constexpr int kCellBottomRight = 1;
 inline constexpr int kCellTopRight = 2;
 inline constexpr int kCellBottomLeft = 3;
 
-inline const std::array<uint8_t, 4>& cellFor(const slides::SlideShow& s, uint8_t value) {
+inline const std::array<uint8_t, 4>& cellFor(const VideoContext& s, uint8_t value) {
   return s.video.ditherCells[value];
 }
 

@@ -6,7 +6,6 @@
 #include <cstddef>
 
 #include "decode/read_block.h"
-#include "slides/show.h"
 #include "video/driver.h"
 #include "video/palette_file.h"
 #include "video/palette_hw.h"
@@ -15,9 +14,6 @@ namespace lumi::video {
 
 namespace {
 
-constexpr uint8_t kVgaClass = 5;
-constexpr uint8_t kEgaClass = 3;
-
 // The map of a display without a colour path of its own: every index stands for itself.
 void rawIndices(ColourJob& j) {
   for (int i = 0; i < 256; ++i) j.colourMap[i] = static_cast<uint8_t>(i);
@@ -25,23 +21,23 @@ void rawIndices(ColourJob& j) {
 
 bool added(const ColourState& st) { return st.allocatedCount > st.countBefore; }
 
-void setRegs(slides::SlideShow& s, const ColourState& st) {
+void setRegs(const VideoContext& s, const ColourState& st) {
   Palette17 regs{};
   std::copy(st.egaPaletteRegs.begin(), st.egaPaletteRegs.end(), regs.begin());
   setPaletteRegs(s, regs);
 }
 
-void readEgaPaletteFile(slides::SlideShow& s, ColourState& st) {
-  if (readPaletteFile(s, s.show.paletteFileName, st.egaPaletteRegs.data(), kEgaPaletteFileSize)) {
+void readEgaPaletteFile(const VideoContext& s, ColourState& st) {
+  if (readPaletteFile(s, s.video.paletteFileName, st.egaPaletteRegs.data(), kEgaPaletteFileSize)) {
     setRegs(s, st);
     st.allocatedCount = 16;
   }
 }
 
-void readDacFile(slides::SlideShow& s, ColourState& st) {
+void readDacFile(const VideoContext& s, ColourState& st) {
   const bool sixteen = st.sixteenColourPalette;
   const uint16_t size = sixteen ? kDac16FileSize : kDac256FileSize;
-  if (readPaletteFile(s, dacFileName(s.show.paletteFileName, sixteen), st.dacTable.data(), size)) {
+  if (readPaletteFile(s, dacFileName(s.video.paletteFileName, sixteen), st.dacTable.data(), size)) {
     loadDac(s.pc.bus(), st.dacTable);
     st.allocatedCount = sixteen ? 16 : 256;
   }
@@ -49,7 +45,7 @@ void readDacFile(slides::SlideShow& s, ColourState& st) {
 
 // The driver's palette calls read their data from PC memory: a block of the show's heap
 // is taken the first time one is needed; without memory for it the call is left out.
-bool driverPaletteBlock(slides::SlideShow& s, ColourState& st) {
+bool driverPaletteBlock(const VideoContext& s, ColourState& st) {
   if (st.driverPalette == pc::FarPtr{}) {
     const auto block = s.pc.heap().allocate(static_cast<uint32_t>(st.dacTable.size()));
     if (!block) return false;
@@ -58,19 +54,19 @@ bool driverPaletteBlock(slides::SlideShow& s, ColourState& st) {
   return true;
 }
 
-void driverEgaPalette(slides::SlideShow& s, ColourState& st) {
+void driverEgaPalette(const VideoContext& s, ColourState& st) {
   if (!driverPaletteBlock(s, st)) return;
   s.pc.bus().writeBlock(st.driverPalette.linear(), st.egaPaletteRegs.data(), 17);
   driverSetEgaPalette(s, st.driverPalette);
 }
 
-void driverDacPalette(slides::SlideShow& s, ColourState& st) {
+void driverDacPalette(const VideoContext& s, ColourState& st) {
   if (!driverPaletteBlock(s, st)) return;
   s.pc.bus().writeBlock(st.driverPalette.linear(), st.dacTable.data(), 768);
   driverSetDacPalette(s, st.driverPalette);
 }
 
-void sixteenColourMap(slides::SlideShow& s, ColourJob& j) {
+void sixteenColourMap(const VideoContext& s, ColourJob& j) {
   const DisplaySetup& d = s.video.display;
   if (d.writerKind == WriterKind::Planar16Dither) {
     rgbDitherCells(j);
@@ -86,7 +82,7 @@ void sixteenColourMap(slides::SlideShow& s, ColourJob& j) {
   if (added(j.st)) applyPalette(s, j, d.paletteFileAllowed);
 }
 
-void egaLowResMap(slides::SlideShow& s, ColourJob& j) {
+void egaLowResMap(const VideoContext& s, ColourJob& j) {
   egaLowResColours(j);
   if (!j.firstImage) return;
   std::copy(kDefaultEgaPalette.begin(), kDefaultEgaPalette.end(), j.st.egaPaletteRegs.begin());
@@ -94,7 +90,7 @@ void egaLowResMap(slides::SlideShow& s, ColourJob& j) {
   applyPaletteVga(s, j, s.video.display.paletteFileAllowed);
 }
 
-void cgaFourColourMap(slides::SlideShow& s, ColourJob& j) {
+void cgaFourColourMap(const VideoContext& s, ColourJob& j) {
   const uint8_t p = static_cast<uint8_t>(std::clamp(s.video.display.modeLetter - '1', 0, 3));
   const uint8_t a = cgaFourColourColours(j, p);
   if (!j.firstImage) return;
@@ -103,9 +99,9 @@ void cgaFourColourMap(slides::SlideShow& s, ColourJob& j) {
   setCgaColours(s, 1, p / 2);
 }
 
-void monoMap(slides::SlideShow& s, ColourJob& j) {
+void monoMap(const VideoContext& s, ColourJob& j) {
   const DisplaySetup& d = s.video.display;
-  if (d.modeId == 6 || d.modeId == 7 || d.modeId == 17) {
+  if (d.modeId == mode::kCgaMono || d.modeId == mode::kHercules || d.modeId == mode::kVgaMono) {
     if (d.writerKind == WriterKind::HercMonoDouble || d.writerKind == WriterKind::CgaMonoDouble ||
         d.writerKind == WriterKind::VgaMonoDouble) {
       monoCells(j, d.threshold);
@@ -122,9 +118,9 @@ void monoMap(slides::SlideShow& s, ColourJob& j) {
   if (j.firstImage) thresholdPalette(s, j.st, 8);
 }
 
-void driverMap(slides::SlideShow& s, ColourJob& j) {
+void driverMap(const VideoContext& s, ColourJob& j) {
   const DisplaySetup& d = s.video.display;
-  const pc::DriverModeInfo e = driverModeEntry(s, s.show.modeSet.driverMode);
+  const pc::DriverModeInfo e = driverModeEntry(s, s.video.modeSet.driverMode);
   const uint8_t shift = static_cast<uint8_t>(8 - std::clamp<int>(e.dacBits, 1, 8));
   if (e.colours == 16) {
     if (d.dacDriver) {
@@ -136,7 +132,7 @@ void driverMap(slides::SlideShow& s, ColourJob& j) {
     dacFromTarget(j.st, shift);
     std::copy(kDefaultEgaPalette.begin(), kDefaultEgaPalette.end(), j.st.egaPaletteRegs.begin());
     if (!added(j.st)) return;
-    if (s.show.adapterClass == kEgaClass) {
+    if (s.opts.adapterClass == AdapterClass::Ega) {
       driverEgaPalette(s, j.st);
     } else {
       driverDacPalette(s, j.st);
@@ -157,19 +153,19 @@ void driverMap(slides::SlideShow& s, ColourJob& j) {
 
 }  // namespace
 
-void thresholdPalette(slides::SlideShow& s, ColourState& st, uint8_t k) {
+void thresholdPalette(const VideoContext& s, ColourState& st, uint8_t k) {
   for (uint8_t i = 0; i < 16; ++i) st.egaPaletteRegs[i] = i < k ? 0 : 63;
   st.egaPaletteRegs[16] = 0;
   setRegs(s, st);
 }
 
-void loadDacWithFile(slides::SlideShow& s, ColourJob& j) {
+void loadDacWithFile(const VideoContext& s, ColourJob& j) {
   dacFromTarget(j.st, 2);
   if (j.firstImage) readDacFile(s, j.st);
   loadDac(s.pc.bus(), j.st.dacTable);
 }
 
-void applyPalette(slides::SlideShow& s, ColourJob& j, bool paletteFileAllowed) {
+void applyPalette(const VideoContext& s, ColourJob& j, bool paletteFileAllowed) {
   if (j.vga) {
     Palette17 identity{};
     for (uint8_t i = 0; i < 16; ++i) identity[i] = i;
@@ -181,12 +177,29 @@ void applyPalette(slides::SlideShow& s, ColourJob& j, bool paletteFileAllowed) {
   setRegs(s, j.st);
 }
 
-void applyPaletteVga(slides::SlideShow& s, ColourJob& j, bool paletteFileAllowed) {
+void applyPaletteVga(const VideoContext& s, ColourJob& j, bool paletteFileAllowed) {
   if (j.vga) targetFromEgaRegs(j.st);
   applyPalette(s, j, paletteFileAllowed);
 }
 
-void colourSetup(slides::SlideShow& s) {
+ColourPath colourPathFor(const DisplaySetup& d, AdapterClass adapterClass) {
+  if (d.monoFamily) return ColourPath::Mono;
+  switch (d.modeId) {
+    case mode::kCga4: return ColourPath::CgaFour;
+    case mode::kEga320:
+    case mode::kEga640x200:
+      return adapterClass == AdapterClass::Vga ? ColourPath::Sixteen : ColourPath::EgaLowRes;
+    case mode::kEga640x350:
+    case kMode480Id: return ColourPath::Sixteen;
+    case mode::kVga256: return ColourPath::Map256;
+    case mode::kPcjr16: return ColourPath::Ega64;
+    case mode::kPcjr4: return ColourPath::PcjrFour;
+    case kDriverModeId: return ColourPath::Driver;
+    default: return ColourPath::Raw;
+  }
+}
+
+void colourSetup(const VideoContext& s) {
   decode::GifValues& g = s.decode.gif;
   ColourState& st = s.video.colour;
   const bool first = !s.decode.firstImageDone;
@@ -203,33 +216,21 @@ void colourSetup(slides::SlideShow& s) {
   }
   st.countBefore = st.allocatedCount;
   if (g.localTableFlag != 0 || !st.globalMappingReady) {
-    uint8_t* map = s.pc.bus().ram(s.show.rowOutput.linear() + offsetof(decode::RowOutput, colourMap));
-    ColourJob j{st, g, map, s.video.ditherCells, first, s.show.adapterClass == kVgaClass};
-    const DisplaySetup& d = s.video.display;
-    if (d.monoFamily) {
-      monoMap(s, j);
-    } else {
-      switch (d.modeId) {
-        case 4: cgaFourColourMap(s, j); break;
-        case 13:
-        case 14:
-          if (j.vga) {
-            sixteenColourMap(s, j);
-          } else {
-            egaLowResMap(s, j);
-          }
-          break;
-        case 16:
-        case 18: sixteenColourMap(s, j); break;
-        case 19:
-          map256(j);
-          if (added(st)) loadDacWithFile(s, j);
-          break;
-        case 9: ega64Map(j); break;
-        case 10: pcjrFourColours(j); break;
-        case kDriverModeId: driverMap(s, j); break;
-        default: rawIndices(j); break;
-      }
+    uint8_t* map = decode::RowOutputView(s.pc.bus(), s.decode.mem).colourMap();
+    ColourJob j{st, g, map, s.video.ditherCells, first, s.opts.adapterClass == AdapterClass::Vga};
+    switch (s.video.display.colourPath) {
+      case ColourPath::Mono: monoMap(s, j); break;
+      case ColourPath::CgaFour: cgaFourColourMap(s, j); break;
+      case ColourPath::EgaLowRes: egaLowResMap(s, j); break;
+      case ColourPath::Sixteen: sixteenColourMap(s, j); break;
+      case ColourPath::Map256:
+        map256(j);
+        if (added(st)) loadDacWithFile(s, j);
+        break;
+      case ColourPath::Ega64: ega64Map(j); break;
+      case ColourPath::PcjrFour: pcjrFourColours(j); break;
+      case ColourPath::Driver: driverMap(s, j); break;
+      case ColourPath::Raw: rawIndices(j); break;
     }
   }
   s.decode.firstImageDone = true;

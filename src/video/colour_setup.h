@@ -6,19 +6,20 @@
 
 #include "video/colour_map.h"
 
-namespace lumi::slides {
-struct SlideShow;
-}
+#include "video/context.h"
 
 namespace lumi::video {
 
-// Prepares the colours of the image whose descriptor the parser has just read.
-void colourSetup(slides::SlideShow& s);
+// Prepares the colours of the image whose descriptor the parser has just read, by the
+// display set-up's colour path.
+void colourSetup(const VideoContext& s);
+// The colour path of a display set-up on an adapter class.
+ColourPath colourPathFor(const DisplaySetup& d, AdapterClass adapterClass);
 
 // Palette steps of the set-up, for the paths that share them.
-void thresholdPalette(slides::SlideShow& s, ColourState& st, uint8_t k);
-void loadDacWithFile(slides::SlideShow& s, ColourJob& j);
-void applyPalette(slides::SlideShow& s, ColourJob& j, bool paletteFileAllowed);
-void applyPaletteVga(slides::SlideShow& s, ColourJob& j, bool paletteFileAllowed);
+void thresholdPalette(const VideoContext& s, ColourState& st, uint8_t k);
+void loadDacWithFile(const VideoContext& s, ColourJob& j);
+void applyPalette(const VideoContext& s, ColourJob& j, bool paletteFileAllowed);
+void applyPaletteVga(const VideoContext& s, ColourJob& j, bool paletteFileAllowed);
 
 }  // namespace lumi::video

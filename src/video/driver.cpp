@@ -2,38 +2,39 @@
 #include "video/driver.h"
 
 #include <array>
+#include <string>
 #include <optional>
 #include <vector>
 
-#include "slides/show.h"
+#include "video/context.h"
 
 namespace lumi::video {
 
 namespace {
 
-void call(slides::SlideShow& s, uint16_t function, pc::FarPtr data = {}, uint16_t row = 0,
+void call(const VideoContext& s, uint16_t function, pc::FarPtr data = {}, uint16_t row = 0,
           uint16_t count = 0, uint16_t column = 0) {
-  if (!s.show.driver.driverLoaded) return;
+  if (!s.video.driver.driverLoaded) return;
   pc::DriverCall c;
   c.function = function;
   c.data = data;
   c.row = row;
   c.count = count;
   c.column = column;
-  s.pc.driverCard().call(s.show.driver.image, c);
+  s.pc.driverCard().call(s.video.driver.image, c);
 }
 
-void check(slides::SlideShow& s, pc::DosError e) {
+void check(const VideoContext& s, pc::DosError e) {
   if (e != pc::DosError::None) s.pc.runtimeError(pc::code(e));
 }
 
 }  // namespace
 
-void LoadDriver(slides::SlideShow& s) {
-  DriverState& d = s.show.driver;
+void LoadDriver(const VideoContext& s, const std::string& fileName) {
+  DriverState& d = s.video.driver;
   pc::Dos& dos = s.pc.dos();
   // Read-only: the driver is only read, and an installed copy may not be writable.
-  const auto opened = dos.open(s.show.driverFileName, pc::OpenMode::Read);
+  const auto opened = dos.open(fileName, pc::OpenMode::Read);
   if (!opened.ok()) return;
   const uint16_t h = opened.value;
   const auto size = dos.size(h);
@@ -64,11 +65,11 @@ void LoadDriver(slides::SlideShow& s) {
   d.modeCount = static_cast<uint8_t>(n < room ? n : room);
   d.letters.reset();
   for (uint32_t i = 0; i < d.modeCount && 'S' + i < 256; ++i) d.letters.set('S' + i);
-  s.video.textRestoreDelay = s.show.dualScreen ? kDriverRestoreDelayDual : kDriverRestoreDelay;
+  s.video.textRestoreDelay = s.opts.dualScreen ? kDriverRestoreDelayDual : kDriverRestoreDelay;
 }
 
-pc::DriverModeInfo driverModeEntry(slides::SlideShow& s, uint8_t i) {
-  const DriverState& d = s.show.driver;
+pc::DriverModeInfo driverModeEntry(const VideoContext& s, uint8_t i) {
+  const DriverState& d = s.video.driver;
   if (!d.driverLoaded || i >= d.modeCount) return {};
   std::array<uint8_t, pc::kDriverModeEntrySize> e{};
   s.pc.bus().readBlock(d.image.linear() + pc::kDriverModeTableAt + i * pc::kDriverModeEntrySize,
@@ -76,23 +77,23 @@ pc::DriverModeInfo driverModeEntry(slides::SlideShow& s, uint8_t i) {
   return pc::decodeDriverMode(e);
 }
 
-void driverSetMode(slides::SlideShow& s, uint8_t mode) {
+void driverSetMode(const VideoContext& s, uint8_t mode) {
   call(s, static_cast<uint16_t>(pc::drvfn::kSetMode + mode));
 }
 
-void driverSetEgaPalette(slides::SlideShow& s, pc::FarPtr regs17) {
+void driverSetEgaPalette(const VideoContext& s, pc::FarPtr regs17) {
   call(s, pc::drvfn::kEgaPalette, regs17);
 }
 
-void driverSetDacPalette(slides::SlideShow& s, pc::FarPtr rgb768) {
+void driverSetDacPalette(const VideoContext& s, pc::FarPtr rgb768) {
   call(s, pc::drvfn::kDacPalette, rgb768);
 }
 
-void driverPutRow(slides::SlideShow& s, uint16_t row, uint16_t count, uint16_t column,
+void driverPutRow(const VideoContext& s, uint16_t row, uint16_t count, uint16_t column,
                   pc::FarPtr pixels) {
   call(s, pc::drvfn::kPutRow, pixels, row, count, column);
 }
 
-void driverLeaveMode(slides::SlideShow& s) { call(s, pc::drvfn::kLeave); }
+void driverLeaveMode(const VideoContext& s) { call(s, pc::drvfn::kLeave); }
 
 }  // namespace lumi::video

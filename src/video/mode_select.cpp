@@ -10,7 +10,7 @@ namespace lumi::video {
 namespace {
 
 // The 640x480 16-colour mode, or the 640x350 mode when none is configured.
-uint16_t m480(int16_t mode480) { return mode480 > 0 ? static_cast<uint16_t>(mode480) : 16; }
+uint16_t m480(int16_t mode480) { return mode480 > 0 ? static_cast<uint16_t>(mode480) : mode::kEga640x350; }
 
 }  // namespace
 
@@ -22,35 +22,35 @@ char translateLetter(char letter, int16_t letterScheme) {
   return k == std::string_view::npos ? letter : kTargets[k];
 }
 
-std::optional<ModeChoice> chooseMode(char letter, uint8_t adapterClass, uint8_t sizeClass,
+std::optional<ModeChoice> chooseMode(char letter, AdapterClass adapterClass, uint8_t sizeClass,
                                      uint16_t globalColours, int16_t mode480) {
   using enum WriterKind;
   const bool small = sizeClass == 0;
-  if (letter >= '1' && letter <= '4') return ModeChoice{4, Cga4};
+  if (letter >= '1' && letter <= '4') return ModeChoice{mode::kCga4, Cga4};
   if (letter >= 'A' && letter <= 'O') {
-    if (adapterClass == 1) return small ? ModeChoice{7, HercMonoDouble, true} : ModeChoice{7, HercMono};
-    if (adapterClass == 4 || adapterClass == 5) {
-      return small ? ModeChoice{17, VgaMonoDouble, true} : ModeChoice{17, VgaMono};
+    if (adapterClass == AdapterClass::Hercules) return small ? ModeChoice{mode::kHercules, HercMonoDouble, true} : ModeChoice{mode::kHercules, HercMono};
+    if (adapterClass == AdapterClass::Mcga || adapterClass == AdapterClass::Vga) {
+      return small ? ModeChoice{mode::kVgaMono, VgaMonoDouble, true} : ModeChoice{mode::kVgaMono, VgaMono};
     }
-    return small ? ModeChoice{6, CgaMonoDouble, true} : ModeChoice{6, CgaMono};
+    return small ? ModeChoice{mode::kCgaMono, CgaMonoDouble, true} : ModeChoice{mode::kCgaMono, CgaMono};
   }
   if (letter >= 'S' && letter <= 'Y') {
     return ModeChoice{kDriverModeId, DriverRows, false, static_cast<uint8_t>(letter - 'S')};
   }
   switch (letter) {
-    case '5': return ModeChoice{13, Planar16};
-    case '6': return ModeChoice{14, Planar16};
-    case '7': return ModeChoice{16, Planar16};
-    case '8': return ModeChoice{19, Linear256};
+    case '5': return ModeChoice{mode::kEga320, Planar16};
+    case '6': return ModeChoice{mode::kEga640x200, Planar16};
+    case '7': return ModeChoice{mode::kEga640x350, Planar16};
+    case '8': return ModeChoice{mode::kVga256, Linear256};
     // Without a configured mode the 640x350 mode stands in, as for "P" and "Z".
     case '9': return ModeChoice{m480(mode480), Planar16};
     case 'P':
-      if (sizeClass == 1) return ModeChoice{14, Planar16};
-      if (sizeClass == 2) return ModeChoice{16, Planar16};
+      if (sizeClass == 1) return ModeChoice{mode::kEga640x200, Planar16};
+      if (sizeClass == 2) return ModeChoice{mode::kEga640x350, Planar16};
       if (sizeClass == 3) return ModeChoice{m480(mode480), Planar16};
       return ModeChoice{m480(mode480), Planar16Dither, true};
-    case 'Q': return ModeChoice{10, BiosDots};
-    case 'R': return ModeChoice{9, BiosDots};
+    case 'Q': return ModeChoice{mode::kPcjr4, BiosDots};
+    case 'R': return ModeChoice{mode::kPcjr16, BiosDots};
     case 'Z':
       return ModeChoice{m480(mode480), globalColours <= 16 ? Planar16Double : Planar16Dither, true};
     default: return std::nullopt;
@@ -59,11 +59,11 @@ std::optional<ModeChoice> chooseMode(char letter, uint8_t adapterClass, uint8_t 
 
 ScreenSize screenSizeFor(uint16_t modeId) {
   switch (modeId) {
-    case 4: case 9: case 13: case 19: return {320, 200};
-    case 6: case 10: case 14: return {640, 200};
-    case 7: return {720, 348};
-    case 16: return {640, 350};
-    case 17: case 18: return {640, 480};
+    case mode::kCga4: case mode::kPcjr16: case mode::kEga320: case mode::kVga256: return {320, 200};
+    case mode::kCgaMono: case mode::kPcjr4: case mode::kEga640x200: return {640, 200};
+    case mode::kHercules: return {720, 348};
+    case mode::kEga640x350: return {640, 350};
+    case mode::kVgaMono: case mode::kVga480: return {640, 480};
     default: return {};
   }
 }

@@ -5,7 +5,8 @@
 #include <cstdint>
 #include <optional>
 
-#include "video/writers.h"
+#include "video/context.h"
+#include "video/writer_kind.h"
 
 namespace lumi::video {
 
@@ -28,7 +29,7 @@ char translateLetter(char letter, int16_t letterScheme);
 
 // The mode and writer of a letter; nothing for a letter that selects no mode (letters
 // after "Y" that a large driver table adds select none, and are refused).
-std::optional<ModeChoice> chooseMode(char letter, uint8_t adapterClass, uint8_t sizeClass,
+std::optional<ModeChoice> chooseMode(char letter, AdapterClass adapterClass, uint8_t sizeClass,
                                      uint16_t globalColours, int16_t mode480);
 
 // Screen size of a modeId other than the driver's; 0 x 0 for a number not in use.

@@ -1,7 +1,7 @@
 // Mode set and restore: see mode_set.h.
 #include "video/mode_set.h"
 
-#include "slides/show.h"
+#include "video/context.h"
 #include "video/driver.h"
 
 namespace lumi::video {
@@ -33,14 +33,14 @@ void hercGraphics(pc::Bus& bus) {
 
 }  // namespace
 
-void enterGraphics(slides::SlideShow& s, uint8_t mode) {
-  slides::ShowState& show = s.show;
-  ModeSetState& m = show.modeSet;
+void enterGraphics(const VideoContext& s, uint8_t mode) {
+  const OutputOptions& opts = s.opts;
+  ModeSetState& m = s.video.modeSet;
   pc::Bus& bus = s.pc.bus();
   // The text screen's state is kept only while the BIOS still drives the mono card, so a
   // second entry without a return to text cannot overwrite it with the colour card's.
   const bool onMono = (bus.bda8(pc::bda::kEquipment) & 0x30) == 0x30;
-  if (show.dualScreen && onMono) {
+  if (opts.dualScreen && onMono) {
     for (uint16_t i = 0; i < kSavedLowSize; ++i) {
       m.savedVideoState[i] = bus.bda8(static_cast<uint16_t>(kSavedLowAt + i));
     }
@@ -50,18 +50,18 @@ void enterGraphics(slides::SlideShow& s, uint8_t mode) {
     m.videoStateSaved = true;
     textscreen::SetCursorHidden(s.ts);
     setEquipmentVideo(s, 3);
-  } else if (show.dualScreen) {
+  } else if (opts.dualScreen) {
     setEquipmentVideo(s, 3);
   }
   m.lastGraphicsMode = mode;
   setModeRaw(s, mode);
-  show.graphicsActive = true;
+  m.graphicsActive = true;
   s.ts.status.clockSuppressed = true;
   s.ts.status.keyStateSuppressed = true;
 }
 
-void setModeRaw(slides::SlideShow& s, uint8_t mode) {
-  ModeSetState& m = s.show.modeSet;
+void setModeRaw(const VideoContext& s, uint8_t mode) {
+  ModeSetState& m = s.video.modeSet;
   if (mode == kHerculesGraphics) {
     hercGraphics(s.pc.bus());
   } else if (mode == kDriverModeNumber) {
@@ -72,22 +72,22 @@ void setModeRaw(slides::SlideShow& s, uint8_t mode) {
   }
 }
 
-void setEquipmentVideo(slides::SlideShow& s, uint8_t mode) {
+void setEquipmentVideo(const VideoContext& s, uint8_t mode) {
   pc::Bus& bus = s.pc.bus();
   const uint8_t eq = bus.bda8(pc::bda::kEquipment);
   bus.setBda8(pc::bda::kEquipment,
               static_cast<uint8_t>((eq & 0xCF) | (mode == 7 ? 0x30 : 0x20)));
 }
 
-void leaveGraphics(slides::SlideShow& s) {
-  slides::ShowState& show = s.show;
-  ModeSetState& m = show.modeSet;
-  const uint8_t textMode = show.textScreenKind == 1 ? 7 : 3;
+void leaveGraphics(const VideoContext& s) {
+  const OutputOptions& opts = s.opts;
+  ModeSetState& m = s.video.modeSet;
+  const uint8_t textMode = opts.textScreenKind == 1 ? 7 : 3;
   // Blanking and restoring need a picture mode entered before: without one there is
   // no picture to blank and no saved text state to put back.
-  if (show.dualScreen && m.videoStateSaved) {
+  if (opts.dualScreen && m.videoStateSaved) {
     if (s.ts.keys.lastKey == 27) {
-      if (!show.graphicsActive) setEquipmentVideo(s, 3);
+      if (!m.graphicsActive) setEquipmentVideo(s, 3);
       setModeRaw(s, m.lastGraphicsMode);
     }
     setEquipmentVideo(s, 7);
@@ -99,19 +99,19 @@ void leaveGraphics(slides::SlideShow& s) {
       bus.setBda8(static_cast<uint16_t>(kSavedHighAt + i), m.savedVideoState[kSavedLowSize + i]);
     }
     textscreen::SetCursorWork(s.ts);
-  } else if (show.dualScreen) {
+  } else if (opts.dualScreen) {
     setEquipmentVideo(s, 7);
   } else {
     s.pc.video().setMode(textMode);
     s.pc.console().delay(s.video.textRestoreDelay);
   }
-  show.graphicsActive = false;
+  m.graphicsActive = false;
   s.ts.status.clockSuppressed = false;
   s.ts.status.keyStateSuppressed = false;
 }
 
-void driverLeave(slides::SlideShow& s) {
-  ModeSetState& m = s.show.modeSet;
+void driverLeave(const VideoContext& s) {
+  ModeSetState& m = s.video.modeSet;
   if ((m.driverModeFlags & pc::kDriverFlagLeave) != 0) {
     driverLeaveMode(s);
     m.driverModeFlags = 0;

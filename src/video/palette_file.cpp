@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <vector>
 
-#include "slides/show.h"
+#include "video/context.h"
 
 namespace lumi::video {
 
@@ -15,7 +15,7 @@ std::string dacFileName(const std::string& paletteName, bool sixteen) {
   return name;
 }
 
-bool readPaletteFile(slides::SlideShow& s, const std::string& dosName, uint8_t* dst, uint16_t size) {
+bool readPaletteFile(const VideoContext& s, const std::string& dosName, uint8_t* dst, uint16_t size) {
   if (dosName.empty()) return false;
   pc::Dos& dos = s.pc.dos();
   // Read-only: the files are only read, and a write-protected one must still count.

@@ -5,9 +5,7 @@
 #include <cstdint>
 #include <string>
 
-namespace lumi::slides {
-struct SlideShow;
-}
+#include "video/context.h"
 
 namespace lumi::video {
 
@@ -21,6 +19,6 @@ std::string dacFileName(const std::string& paletteName, bool sixteen);
 // Reads the first `size` bytes of the named file into dst. False, with dst untouched,
 // when the file cannot be opened or holds fewer bytes: such a file is passed over as
 // if it were absent, never an error that ends the show.
-bool readPaletteFile(slides::SlideShow& s, const std::string& dosName, uint8_t* dst, uint16_t size);
+bool readPaletteFile(const VideoContext& s, const std::string& dosName, uint8_t* dst, uint16_t size);
 
 }  // namespace lumi::video

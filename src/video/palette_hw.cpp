@@ -1,7 +1,7 @@
 // Palette hardware access; see palette_hw.h.
 #include "video/palette_hw.h"
 
-#include "slides/show.h"
+#include "video/context.h"
 
 namespace lumi::video {
 
@@ -25,7 +25,7 @@ void waitRetraceStart(pc::Bus& bus) {
 
 }  // namespace
 
-void setPaletteRegs(slides::SlideShow& s, const Palette17& regs) { s.pc.video().setAllPalette(regs.data()); }
+void setPaletteRegs(const VideoContext& s, const Palette17& regs) { s.pc.video().setAllPalette(regs.data()); }
 
 void loadDac(pc::Bus& bus, const std::array<uint8_t, 768>& dac) {
   bus.out8(kDacWriteIndex, 0);
@@ -37,7 +37,7 @@ void loadDac(pc::Bus& bus, const std::array<uint8_t, 768>& dac) {
   }
 }
 
-void setCgaColours(slides::SlideShow& s, uint8_t selector, uint8_t value) {
+void setCgaColours(const VideoContext& s, uint8_t selector, uint8_t value) {
   if (selector == 0) {
     s.pc.video().setCgaBackground(value);
   } else {

@@ -9,9 +9,7 @@
 #include "pc/bus.h"
 #include "video/colour_tables.h"
 
-namespace lumi::slides {
-struct SlideShow;
-}
+#include "video/context.h"
 
 namespace lumi::video {
 
@@ -19,10 +17,10 @@ namespace lumi::video {
 inline constexpr int kDacGroup = 32;
 
 // All 16 palette registers and the overscan (interrupt 0x10 function 0x10/02).
-void setPaletteRegs(slides::SlideShow& s, const Palette17& regs);
+void setPaletteRegs(const VideoContext& s, const Palette17& regs);
 // Loads all 256 DAC entries from `dac` (three 6-bit values each).
 void loadDac(pc::Bus& bus, const std::array<uint8_t, 768>& dac);
 // selector 0: background and intensity; 1: palette set (interrupt 0x10 function 0x0B).
-void setCgaColours(slides::SlideShow& s, uint8_t selector, uint8_t value);
+void setCgaColours(const VideoContext& s, uint8_t selector, uint8_t value);
 
 }  // namespace lumi::video

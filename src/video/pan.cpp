@@ -6,7 +6,6 @@
 #include <algorithm>
 
 #include "decode/read_block.h"
-#include "slides/show.h"
 #include "textscreen/keyboard.h"
 #include "video/display_setup.h"
 #include "video/driver.h"
@@ -24,9 +23,7 @@ constexpr uint32_t kRetraceWaitLimit = 1'000'000;
 
 int16_t clampToInt16(int32_t v) { return static_cast<int16_t>(std::clamp<int32_t>(v, 0, 32767)); }
 
-decode::RowOutput rowOutput(slides::SlideShow& s) {
-  return decode::loadRowOutput(s.pc.bus(), s.show.rowOutput);
-}
+decode::RowOutputView rowOutput(const VideoContext& s) { return decode::RowOutputView(s.pc.bus(), s.decode.mem); }
 
 // Where a window row's bytes start in the store: row panY + r, byte panX >> shift;
 // nothing when the row lies outside the store.
@@ -36,18 +33,18 @@ struct StoreSource {
   uint16_t left = 0;    // bytes from there to the end of the store row
 };
 
-StoreSource storeSource(slides::SlideShow& s, uint16_t r, int shift) {
+StoreSource storeSource(const VideoContext& s, uint16_t r, int shift) {
   const PanState& p = s.video.pan;
-  const StoreGeometry& g = s.decode.store;
+  const decode::StoreGeometry& g = s.decode.store;
   const int32_t row = int32_t{p.panY} + r;
   const auto start = static_cast<uint32_t>(std::max<int32_t>(p.panX, 0) >> shift);
-  const uint16_t bufferRows = rowOutput(s).bufferRows;
+  const uint16_t bufferRows = rowOutput(s).bufferRows();
   if (row < 0 || row >= bufferRows || start >= g.rowPitch) return {};
-  return {true, s.show.pictureBuffer.linear() + static_cast<uint32_t>(row) * g.rowPitch + start,
+  return {true, s.decode.mem.pictureBuffer.linear() + static_cast<uint32_t>(row) * g.rowPitch + start,
           static_cast<uint16_t>(g.rowPitch - start)};
 }
 
-void redrawRows(slides::SlideShow& s, const RowLayout& l, int shift) {
+void redrawRows(const VideoContext& s, const RowLayout& l, int shift) {
   pc::Bus& bus = s.pc.bus();
   const uint16_t bytes = std::min(l.rowBytes, s.decode.store.rowPitch);
   for (uint16_t r = 0; r < l.rows; ++r) {
@@ -57,7 +54,7 @@ void redrawRows(slides::SlideShow& s, const RowLayout& l, int shift) {
 }
 
 // Doubled kinds: each store row is two screen rows, upper then lower half.
-void redrawRowPairs(slides::SlideShow& s, const RowLayout& l) {
+void redrawRowPairs(const VideoContext& s, const RowLayout& l) {
   pc::Bus& bus = s.pc.bus();
   const uint16_t half = s.decode.store.halfPitch;
   const uint16_t bytes = std::min(l.rowBytes, half);
@@ -70,7 +67,7 @@ void redrawRowPairs(slides::SlideShow& s, const RowLayout& l) {
   }
 }
 
-void redrawDots(slides::SlideShow& s, uint16_t height, uint16_t width) {
+void redrawDots(const VideoContext& s, uint16_t height, uint16_t width) {
   pc::VideoBios& bios = s.pc.video();
   for (uint16_t r = 0; r < height; ++r) {
     const StoreSource src = storeSource(s, r, 0);
@@ -81,7 +78,7 @@ void redrawDots(slides::SlideShow& s, uint16_t height, uint16_t width) {
   }
 }
 
-void redrawDriver(slides::SlideShow& s, uint16_t height, uint16_t width) {
+void redrawDriver(const VideoContext& s, uint16_t height, uint16_t width) {
   const uint16_t n = std::min(width, s.decode.store.rowPitch);
   for (uint16_t r = 0; r < height; ++r) {
     const StoreSource src = storeSource(s, r, 0);
@@ -89,22 +86,22 @@ void redrawDriver(slides::SlideShow& s, uint16_t height, uint16_t width) {
   }
 }
 
-using RedrawFn = void (*)(slides::SlideShow& s, uint16_t height, uint16_t width);
+using RedrawFn = void (*)(const VideoContext& s, uint16_t height, uint16_t width);
 
 constexpr std::array<RedrawFn, kWriterKinds> kRedrawTable{{
-    [](slides::SlideShow& s, uint16_t h, uint16_t w) { redrawDots(s, h, w); },       // BiosDots
-    [](slides::SlideShow& s, uint16_t, uint16_t) { redrawRows(s, kHercLayout, 3); },  // HercMono
-    [](slides::SlideShow& s, uint16_t, uint16_t) { redrawRowPairs(s, kHercLayout); }, // HercMonoDouble
-    [](slides::SlideShow& s, uint16_t, uint16_t) { redrawRows(s, kCgaLayout, 3); },   // CgaMono
-    [](slides::SlideShow& s, uint16_t, uint16_t) { redrawRows(s, kCgaLayout, 2); },   // Cga4
-    [](slides::SlideShow& s, uint16_t, uint16_t) { redrawRowPairs(s, kCgaLayout); },  // CgaMonoDouble
-    [](slides::SlideShow& s, uint16_t, uint16_t) { hardwarePan(s); },                // Planar16
-    [](slides::SlideShow& s, uint16_t, uint16_t) { hardwarePan(s); },                // Planar16Double
-    [](slides::SlideShow& s, uint16_t, uint16_t) { hardwarePan(s); },                // Planar16Dither
-    [](slides::SlideShow& s, uint16_t, uint16_t) { redrawRows(s, kLinearLayout, 0); },  // Linear256
-    [](slides::SlideShow& s, uint16_t, uint16_t) { redrawRows(s, kVgaMonoLayout, 3); }, // VgaMono
-    [](slides::SlideShow& s, uint16_t, uint16_t) { redrawRowPairs(s, kVgaMonoLayout); },// VgaMonoDouble
-    [](slides::SlideShow& s, uint16_t h, uint16_t w) { redrawDriver(s, h, w); },     // DriverRows
+    [](const VideoContext& s, uint16_t h, uint16_t w) { redrawDots(s, h, w); },       // BiosDots
+    [](const VideoContext& s, uint16_t, uint16_t) { redrawRows(s, kHercLayout, 3); },  // HercMono
+    [](const VideoContext& s, uint16_t, uint16_t) { redrawRowPairs(s, kHercLayout); }, // HercMonoDouble
+    [](const VideoContext& s, uint16_t, uint16_t) { redrawRows(s, kCgaLayout, 3); },   // CgaMono
+    [](const VideoContext& s, uint16_t, uint16_t) { redrawRows(s, kCgaLayout, 2); },   // Cga4
+    [](const VideoContext& s, uint16_t, uint16_t) { redrawRowPairs(s, kCgaLayout); },  // CgaMonoDouble
+    [](const VideoContext& s, uint16_t, uint16_t) { hardwarePan(s); },                // Planar16
+    [](const VideoContext& s, uint16_t, uint16_t) { hardwarePan(s); },                // Planar16Double
+    [](const VideoContext& s, uint16_t, uint16_t) { hardwarePan(s); },                // Planar16Dither
+    [](const VideoContext& s, uint16_t, uint16_t) { redrawRows(s, kLinearLayout, 0); },  // Linear256
+    [](const VideoContext& s, uint16_t, uint16_t) { redrawRows(s, kVgaMonoLayout, 3); }, // VgaMono
+    [](const VideoContext& s, uint16_t, uint16_t) { redrawRowPairs(s, kVgaMonoLayout); },// VgaMonoDouble
+    [](const VideoContext& s, uint16_t h, uint16_t w) { redrawDriver(s, h, w); },     // DriverRows
 }};
 
 // Waits until the retrace bit of the status port reads `set`.
@@ -125,7 +122,7 @@ bool step(int16_t& pos, int16_t by, int16_t max, bool forward, bool& atEdge) {
 
 }  // namespace
 
-void setupVirtualScreen(slides::SlideShow& s, uint32_t v) {
+void setupVirtualScreen(const VideoContext& s, uint32_t v) {
   PanState& p = s.video.pan;
   pc::Bus& bus = s.pc.bus();
   const uint32_t words = std::clamp<uint32_t>((v + 15) / 16, 1, kMaxVirtualWords);
@@ -143,24 +140,24 @@ void setupVirtualScreen(slides::SlideShow& s, uint32_t v) {
   p.virtualStride = b;
 }
 
-void computePanLimits(slides::SlideShow& s) {
+void computePanLimits(const VideoContext& s) {
   const DisplaySetup& d = s.video.display;
   PanState& p = s.video.pan;
-  const decode::ReadHeader h = decode::loadHeader(s.pc.bus(), s.show.readBlock);
-  int32_t highest = h.highestRow;
-  int32_t widest = h.widestRight;
+  const decode::ReadBufferView h(s.pc.bus(), s.decode.mem);
+  int32_t highest = h.highestRow();
+  int32_t widest = h.widestRight();
   if (d.planarFamily) {
     // Only what the writers could draw counts: the rows and columns of the screen they
     // were given (the virtual screen, or with the bypass the mode's own screen, so that
     // vertical panning never shows memory that holds no picture).
-    const decode::RowOutput o = rowOutput(s);
-    highest = std::min<int32_t>(highest, int32_t{o.screenHeight} - 1);
-    widest = std::min<int32_t>(widest, o.screenWidth);
+    const decode::RowOutputView o = rowOutput(s);
+    highest = std::min<int32_t>(highest, int32_t{o.screenHeight()} - 1);
+    widest = std::min<int32_t>(widest, o.screenWidth());
   }
   p.panMaxY = clampToInt16(highest - d.visibleHeight + 1);
   p.panMaxX = clampToInt16(widest - d.visibleWidth);
   if (d.planarFamily) {
-    if (s.show.panBypass) {
+    if (s.opts.panBypass) {
       p.panMaxX = 0;
     } else {
       if (d.doubleHeight) p.panMaxY = clampToInt16(2 * int32_t{p.panMaxY});
@@ -169,19 +166,19 @@ void computePanLimits(slides::SlideShow& s) {
   }
 }
 
-PanSteps panSteps(slides::SlideShow& s) {
+PanSteps panSteps(const VideoContext& s) {
   const DisplaySetup& d = s.video.display;
   int16_t v = 2;
   int16_t x = 2;
   switch (d.modeId) {
-    case 9: v = 50; x = 80; break;
-    case 10: v = 50; x = 160; break;
-    case 4: v = 2; x = 4; break;
-    case 6: v = 2; x = 8; break;
-    case 7: v = 4; x = 8; break;
-    case 19: v = 2; x = 4; break;
+    case mode::kPcjr16: v = 50; x = 80; break;
+    case mode::kPcjr4: v = 50; x = 160; break;
+    case mode::kCga4: v = 2; x = 4; break;
+    case mode::kCgaMono: v = 2; x = 8; break;
+    case mode::kHercules: v = 4; x = 8; break;
+    case mode::kVga256: v = 2; x = 4; break;
     case kDriverModeId: {
-      const pc::DriverModeInfo e = driverModeEntry(s, s.show.modeSet.driverMode);
+      const pc::DriverModeInfo e = driverModeEntry(s, s.video.modeSet.driverMode);
       v = e.panStepY;
       x = e.panStepX;
       break;
@@ -194,7 +191,7 @@ PanSteps panSteps(slides::SlideShow& s) {
   return {std::max<int16_t>(v, 1), std::max<int16_t>(x, 1)};
 }
 
-void pan(slides::SlideShow& s, uint8_t direction) {
+void pan(const VideoContext& s, uint8_t direction) {
   namespace key = textscreen::key;
   const DisplaySetup& d = s.video.display;
   PanState& p = s.video.pan;
@@ -204,7 +201,9 @@ void pan(slides::SlideShow& s, uint8_t direction) {
     return;
   }
   const PanSteps st = panSteps(s);
-  const decode::RowOutput o = rowOutput(s);
+  const decode::RowOutputView o = rowOutput(s);
+  const uint16_t screenHeight = o.screenHeight();
+  const uint16_t screenWidth = o.screenWidth();
   bool atEdge = false;
   for (;;) {
     bool moved = false;
@@ -214,20 +213,20 @@ void pan(slides::SlideShow& s, uint8_t direction) {
       case key::kLeft: moved = step(p.panX, st.horizontal, p.panMaxX, false, atEdge); break;
       default: moved = step(p.panX, st.horizontal, p.panMaxX, true, atEdge); break;
     }
-    if (moved) redrawWindow(s, d.writerKind, o.screenHeight, o.screenWidth);
+    if (moved) redrawWindow(s, d.writerKind, screenHeight, screenWidth);
     if (atEdge) return;
     if (textscreen::PollKeys(s.ts)) break;
   }
-  *s.pc.bus().ram(s.show.readBlock.linear() + decode::hdr::kStopRequested) = 1;
+  decode::StopFlagView(s.pc.bus(), s.decode.mem).set(true);
   textscreen::FlushKeys(s.ts);
 }
 
-void redrawWindow(slides::SlideShow& s, WriterKind kind, uint16_t height, uint16_t width) {
+void redrawWindow(const VideoContext& s, WriterKind kind, uint16_t height, uint16_t width) {
   const auto k = static_cast<size_t>(kind);
   if (k < kRedrawTable.size()) kRedrawTable[k](s, height, width);
 }
 
-void hardwarePan(slides::SlideShow& s) {
+void hardwarePan(const VideoContext& s) {
   const PanState& p = s.video.pan;
   pc::Bus& bus = s.pc.bus();
   const uint16_t crtc = p.crtcPort;

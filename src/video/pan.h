@@ -5,11 +5,8 @@
 #include <array>
 #include <cstdint>
 
+#include "video/context.h"
 #include "video/writers.h"
-
-namespace lumi::slides {
-struct SlideShow;
-}
 
 namespace lumi::video {
 
@@ -27,16 +24,16 @@ struct PanSteps {
 // Makes planar video memory one virtual screen at least v pixels wide (capped at
 // kMaxVirtualWords words) and as tall as a 64 KB plane allows; fills the pan state's
 // virtual size and stride and tells the BIOS data area and the CRTC.
-void setupVirtualScreen(slides::SlideShow& s, uint32_t v);
+void setupVirtualScreen(const VideoContext& s, uint32_t v);
 // Largest pan position, from the rows and columns decoded.
-void computePanLimits(slides::SlideShow& s);
+void computePanLimits(const VideoContext& s);
 // The steps of the current display set-up, halved where doubled, at least 1.
-PanSteps panSteps(slides::SlideShow& s);
+PanSteps panSteps(const VideoContext& s);
 // The P command: direction is a cursor key code (24 down, 4 right, 5 up, 19 left).
-void pan(slides::SlideShow& s, uint8_t direction);
+void pan(const VideoContext& s, uint8_t direction);
 // Shows the window at the pan position; height and width as RowOutput holds them.
-void redrawWindow(slides::SlideShow& s, WriterKind kind, uint16_t height, uint16_t width);
+void redrawWindow(const VideoContext& s, WriterKind kind, uint16_t height, uint16_t width);
 // Planar kinds: start address and pixel panning, timed to the vertical retrace.
-void hardwarePan(slides::SlideShow& s);
+void hardwarePan(const VideoContext& s);
 
 }  // namespace lumi::video

@@ -3,18 +3,16 @@
 
 #include <algorithm>
 
-#include "slides/show.h"
-
 namespace lumi::video {
 
-uint16_t setupPictureBuffer(slides::SlideShow& s, uint16_t width, uint8_t bits) {
+uint16_t storeGeometry(const decode::PictureMemory& mem, uint16_t width, uint8_t bits,
+                       decode::StoreGeometry& g) {
   const uint32_t bytes = (uint32_t{width} * bits) >> 3;
   const uint32_t paras = std::clamp<uint32_t>((bytes + 15) / 16, 1, kMaxRowParas);
-  StoreGeometry& g = s.decode.store;
   g.rowParas = static_cast<uint16_t>(paras);
   g.rowPitch = static_cast<uint16_t>(paras * 16);
   g.halfPitch = static_cast<uint16_t>(paras * 8);
-  const uint32_t rows = uint32_t{s.show.pictureRows} * 640 / g.rowPitch;
+  const uint32_t rows = mem.storeBytes() / g.rowPitch;
   return static_cast<uint16_t>(std::min<uint32_t>(rows, kMaxStoreRows));
 }
 

@@ -4,9 +4,7 @@
 
 #include <cstdint>
 
-namespace lumi::slides {
-struct SlideShow;
-}
+#include "decode/state.h"
 
 namespace lumi::video {
 
@@ -15,10 +13,11 @@ inline constexpr uint16_t kMaxRowParas = 4095;
 // Most rows the decoder may be told of: it takes the count as a signed number.
 inline constexpr uint16_t kMaxStoreRows = 32767;
 
-// Sets the store geometry for rows of `width` pixels at `bits` bits each and returns
-// how many such rows the store holds. The width is multiplied out in 32 bits, a row
+// The store geometry `g` for rows of `width` pixels at `bits` bits each, and how many
+// such rows the store in `mem` holds. The width is multiplied out in 32 bits, a row
 // takes at least one 16-byte unit (so a one-pixel picture still has a pitch), and the
 // pitch is capped at kMaxRowParas units.
-uint16_t setupPictureBuffer(slides::SlideShow& s, uint16_t width, uint8_t bits);
+uint16_t storeGeometry(const decode::PictureMemory& mem, uint16_t width, uint8_t bits,
+                       decode::StoreGeometry& g);
 
 }  // namespace lumi::video

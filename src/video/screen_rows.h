@@ -14,12 +14,18 @@ struct RowLayout {
 };
 
 // Hercules: four interleaved banks of 90-byte rows at 0xB0000.
+inline constexpr uint32_t kHercBase = 0xB0000;
+inline constexpr uint32_t kHercBank = 0x2000;
+inline constexpr uint32_t kHercLine = 90;
 constexpr uint32_t hercRowAt(uint16_t y) {
-  return 0xB0000u + (uint32_t{y} & 3) * 0x2000 + (uint32_t{y} >> 2) * 90;
+  return kHercBase + (uint32_t{y} & 3) * kHercBank + (uint32_t{y} >> 2) * kHercLine;
 }
 // CGA: even rows at 0xB8000, odd rows at 0xBA000, 80 bytes each.
+inline constexpr uint32_t kCgaBase = 0xB8000;
+inline constexpr uint32_t kCgaBank = 0x2000;
+inline constexpr uint32_t kCgaLine = 80;
 constexpr uint32_t cgaRowAt(uint16_t y) {
-  return 0xB8000u + (uint32_t{y} & 1) * 0x2000 + (uint32_t{y} >> 1) * 80;
+  return kCgaBase + (uint32_t{y} & 1) * kCgaBank + (uint32_t{y} >> 1) * kCgaLine;
 }
 // MCGA/VGA 640x480 two colours: 80 bytes per row at 0xA0000.
 constexpr uint32_t vgaMonoRowAt(uint16_t y) { return 0xA0000u + uint32_t{y} * 80; }

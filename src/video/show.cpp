@@ -1,146 +1,121 @@
-// The M command for a GIF: see show.h. The picture is decoded afresh from its file at
-// every M command, so one picture can be shown in several modes in one show.
+// The display side of the M command for a GIF: see show.h. The picture is decoded afresh
+// from its file at every M command, so one picture can be shown in several modes in one
+// show.
 #include "video/show.h"
 
 #include <algorithm>
 #include <cstring>
 
-#include "decode/gif_parser.h"
 #include "decode/read_block.h"
-#include "decode/sounds.h"
-#include "slides/show.h"
-#include "textscreen/keyboard.h"
+#include "video/colour_setup.h"
 #include "video/driver.h"
-#include "video/mode_select.h"
 #include "video/mode_set.h"
 #include "video/pan.h"
 #include "video/picture_store.h"
+#include "video/writers.h"
 
 namespace lumi::video {
 
 namespace {
 
-// The reader's position of the first block behind the screen header, kept between the
-// two halves of the M command.
-uint16_t readerPosition(slides::SlideShow& s) {
-  return decode::peek16(s.pc.bus(), s.show.readBlock.linear() + decode::hdr::kPosition);
-}
-
 // The flags that follow from the letter alone.
-void letterFlags(slides::SlideShow& s, DisplaySetup& d) {
+void letterFlags(const VideoContext& s, DisplaySetup& d) {
   const char l = d.modeLetter;
   d.doubleWidth = d.doubleHeight = l == 'Z';
   d.threshold = static_cast<uint8_t>(l - 64);
   d.monoFamily = l >= 'A' && l <= 'P';
   d.planarFamily = l == '5' || l == '6' || l == '7' || l == '9' || l == 'P' || l == 'Z';
-  d.paletteFileAllowed = (l == '7' || l == '9' || l == 'Z') && s.show.adapterClass == 3;
+  d.paletteFileAllowed = (l == '7' || l == '9' || l == 'Z') && s.opts.adapterClass == AdapterClass::Ega;
   d.dacDriver = false;
 }
 
 }  // namespace
 
-void showGif(slides::SlideShow& s, char letter) {
-  slides::ShowState& show = s.show;
-  decode::rewindToHeader(s);
-  decode::readScreenHeader(s);
-  const uint16_t firstBlock = readerPosition(s);
-  const char l = translateLetter(letter, show.letterScheme);
+std::optional<DisplayPlan> planDisplay(const VideoContext& s, char letter) {
+  const OutputOptions& opts = s.opts;
   const decode::GifValues& g = s.decode.gif;
+  const char l = translateLetter(letter, opts.letterScheme);
   if (l == 'Z' && g.sizeClass != 0) {
-    slides::WarnSound(s);
-    return;
+    warnSound(s);
+    return std::nullopt;
   }
-  const auto choice = chooseMode(l, show.adapterClass, g.sizeClass, g.globalColours, show.mode480);
-  if (!show.allowedModes.test(static_cast<unsigned char>(l)) || !choice) {
-    slides::WarnSound(s);
-    return;
+  const auto choice = chooseMode(l, opts.adapterClass, g.sizeClass, g.globalColours, opts.mode480);
+  if (!opts.allowedModes.test(static_cast<unsigned char>(l)) || !choice) {
+    warnSound(s);
+    return std::nullopt;
   }
-  DisplaySetup& d = s.video.display;
+  DisplayPlan plan;
+  DisplaySetup& d = plan.display;
   d.modeLetter = l;
   d.biosMode = choice->biosMode;
   d.writerKind = choice->writerKind;
-  show.modeSet.driverMode = choice->driverMode;
-  show.graphicsActive = false;
-  decode::poke16(s.pc.bus(), show.readBlock.linear() + decode::hdr::kPosition, firstBlock);
-  setupDisplay(s);
-  if (s.pc.bus().read8(show.readBlock.linear() + decode::hdr::kStopRequested) != 0) {
-    textscreen::PushKeys(s.ts, "Quit");
+  plan.driverMode = choice->driverMode;
+  letterFlags(s, d);
+  if (choice->doubled) d.doubleWidth = d.doubleHeight = true;
+  d.modeId = d.biosMode;
+  if (opts.mode480 > 0 && d.biosMode == static_cast<uint16_t>(opts.mode480)) d.modeId = kMode480Id;
+  plan.screen = screenSizeFor(d.modeId);
+  if (d.modeId == kDriverModeId) {
+    const pc::DriverModeInfo e = driverModeEntry(s, plan.driverMode);
+    plan.screen = {e.width, e.height};
+    d.dacDriver = (opts.adapterClass == AdapterClass::Mcga || opts.adapterClass == AdapterClass::Vga) &&
+                  (e.flags & pc::kDriverFlagDac) != 0;
   }
+  d.visibleWidth = d.doubleWidth ? static_cast<uint16_t>(plan.screen.width >> 1) : plan.screen.width;
+  d.visibleHeight = d.doubleHeight ? static_cast<uint16_t>(plan.screen.height >> 1) : plan.screen.height;
+  d.colourPath = colourPathFor(d, opts.adapterClass);
+  const auto logicalWidth = static_cast<uint16_t>(g.logicalScreenWidth);
+  plan.storeRows = storeGeometry(s.decode.mem, logicalWidth,
+                                 kStoredBits[static_cast<size_t>(d.writerKind)], plan.store);
+  return plan;
 }
 
-void setupDisplay(slides::SlideShow& s) {
-  slides::ShowState& show = s.show;
-  DisplaySetup& d = s.video.display;
+void enterDisplay(const VideoContext& s, const DisplayPlan& plan) {
+  const DisplaySetup& d = plan.display;
   pc::Bus& bus = s.pc.bus();
-  const decode::GifValues& g = s.decode.gif;
-  const uint16_t firstBlock = readerPosition(s);
+  s.video.display = d;
+  s.video.modeSet.driverMode = plan.driverMode;
+  enterGraphics(s, static_cast<uint8_t>(d.biosMode));
 
-  letterFlags(s, d);
-  const auto choice = chooseMode(d.modeLetter, show.adapterClass, g.sizeClass, g.globalColours, show.mode480);
-  if (choice && choice->doubled) d.doubleWidth = d.doubleHeight = true;
-  d.modeId = d.biosMode;
-  if (show.mode480 > 0 && d.biosMode == static_cast<uint16_t>(show.mode480)) d.modeId = kMode480Id;
-  if (!show.graphicsActive) enterGraphics(s, static_cast<uint8_t>(d.biosMode));
-
-  ScreenSize screen = screenSizeFor(d.modeId);
-  if (d.modeId == kDriverModeId) {
-    const pc::DriverModeInfo e = driverModeEntry(s, show.modeSet.driverMode);
-    screen = {e.width, e.height};
-    d.dacDriver = (show.adapterClass == 4 || show.adapterClass == 5) && (e.flags & pc::kDriverFlagDac) != 0;
-  }
-  const auto logicalWidth = static_cast<uint16_t>(g.logicalScreenWidth);
-  decode::RowOutput out = decode::loadRowOutput(bus, show.rowOutput);
-  out.writerKind = static_cast<uint16_t>(d.writerKind);
-  out.bufferRows = setupPictureBuffer(s, logicalWidth, kStoredBits[static_cast<size_t>(d.writerKind)]);
-  out.screenWidth = screen.width;
-  out.screenHeight = screen.height;
-  out.planeStride = 0;
-
+  const decode::RowOutputView out(bus, s.decode.mem);
+  s.decode.store = plan.store;
+  out.setWriterKind(static_cast<uint16_t>(d.writerKind));
+  out.setBufferRows(plan.storeRows);
+  uint16_t width = plan.screen.width;
+  uint16_t height = plan.screen.height;
+  uint16_t stride = 0;
   PanState& p = s.video.pan;
   if (d.planarFamily) {
-    if (show.panBypass) {
-      p.virtualStride = d.modeId == 13 ? 40 : 80;
+    if (s.opts.panBypass) {
+      p.virtualStride = d.modeId == mode::kEga320 ? 40 : 80;
       p.crtcPort = bus.bda16(pc::bda::kCrtcPort);
-      out.planeStride = p.virtualStride;
+      stride = p.virtualStride;
     } else {
-      const uint32_t v = std::max<uint32_t>(d.doubleWidth ? 2u * logicalWidth : logicalWidth, screen.width);
+      const auto logicalWidth = static_cast<uint16_t>(s.decode.gif.logicalScreenWidth);
+      const uint32_t v = std::max<uint32_t>(d.doubleWidth ? 2u * logicalWidth : logicalWidth, width);
       setupVirtualScreen(s, v);
-      out.screenWidth = p.virtualWidth;
-      out.screenHeight = p.virtualHeight;
-      out.planeStride = p.virtualStride;
+      width = p.virtualWidth;
+      height = p.virtualHeight;
+      stride = p.virtualStride;
     }
   }
-  if (d.doubleWidth) {
-    out.screenWidth = static_cast<uint16_t>(out.screenWidth >> 1);
-    screen.width = static_cast<uint16_t>(screen.width >> 1);
-  }
-  if (d.doubleHeight) {
-    out.screenHeight = static_cast<uint16_t>(out.screenHeight >> 1);
-    screen.height = static_cast<uint16_t>(screen.height >> 1);
-  }
-  d.visibleWidth = screen.width;
-  d.visibleHeight = screen.height;
-  if (d.planarFamily && !show.panBypass) out.bufferRows = out.screenHeight;
-  d.canPan = static_cast<int16_t>(out.bufferRows) >= static_cast<int32_t>(d.visibleHeight);
-  decode::storeRowOutput(bus, show.rowOutput, out);
+  if (d.doubleWidth) width = static_cast<uint16_t>(width >> 1);
+  if (d.doubleHeight) height = static_cast<uint16_t>(height >> 1);
+  out.setScreenWidth(width);
+  out.setScreenHeight(height);
+  out.setPlaneStride(stride);
+  if (d.planarFamily && !s.opts.panBypass) out.setBufferRows(height);
+  s.video.display.canPan = static_cast<int16_t>(out.bufferRows()) >= static_cast<int32_t>(d.visibleHeight);
 
-  decode::rewindToHeader(s);
-  decode::ReadHeader h = decode::loadHeader(bus, show.readBlock);
-  h.position = firstBlock;
-  h.highestRow = 0;
-  h.widestRight = 0;
-  decode::storeHeader(bus, show.readBlock, h);
   p.panX = 0;
   p.panY = 0;
-  std::memset(bus.ram(show.pictureBuffer.linear()), 0, uint32_t{show.pictureRows} * 640);
+  std::memset(bus.ram(s.decode.mem.pictureBuffer.linear()), 0, s.decode.mem.storeBytes());
+}
 
-  decode::readBlocks(s);
-
-  h = decode::loadHeader(bus, show.readBlock);
-  if (logicalWidth < h.widestRight) {
-    h.widestRight = logicalWidth;
-    decode::storeHeader(bus, show.readBlock, h);
-  }
+void finishDisplay(const VideoContext& s) {
+  const decode::ReadBufferView h(s.pc.bus(), s.decode.mem);
+  const auto logicalWidth = static_cast<uint16_t>(s.decode.gif.logicalScreenWidth);
+  if (logicalWidth < h.widestRight()) h.setWidestRight(logicalWidth);
   computePanLimits(s);
 }
 

@@ -1,17 +1,35 @@
-// Showing a GIF picture in the display mode a mode letter names: the M command.
+// The display side of the M command for a GIF: the display set-up that the mode letter,
+// the adapter and the picture's header give, computed once as one value; entering it
+// (mode, RowOutput, picture store, virtual screen); and, once the decoder is through,
+// the pan limits.
 #pragma once
 
-namespace lumi::slides {
-struct SlideShow;
-}
+#include <optional>
+
+#include "decode/state.h"
+#include "video/context.h"
+#include "video/display_setup.h"
+#include "video/mode_select.h"
 
 namespace lumi::video {
 
-// Chooses the mode for the letter, sets it up, decodes the open GIF into it and
-// computes the pan limits; a letter the machine does not allow, or "Z" for a picture
-// wider than 320 pixels, only sounds the error tone.
-void showGif(slides::SlideShow& s, char letter);
-// The set-up and decoding proper, for the accepted letter in the display set-up.
-void setupDisplay(slides::SlideShow& s);
+// Everything an accepted M command sets up before the decoder runs.
+struct DisplayPlan {
+  DisplaySetup display;         // mode, writer, flags and colour path; visible size of the mode
+  uint8_t driverMode = 0;       // driver mode for "S".."Y"
+  ScreenSize screen;            // the mode's screen in screen pixels
+  decode::StoreGeometry store;  // store rows for the writer's pixel format
+  uint16_t storeRows = 0;       // picture rows the store holds in that format
+};
+
+// The set-up for `letter` and the GIF whose screen header was read; nothing, after the
+// error tone, for a letter the machine does not allow, or "Z" for a picture wider than
+// 320 pixels.
+std::optional<DisplayPlan> planDisplay(const VideoContext& s, char letter);
+// Enters the planned mode and prepares RowOutput, the store, the virtual screen and the
+// pan position for the decoder.
+void enterDisplay(const VideoContext& s, const DisplayPlan& plan);
+// After decoding: the widest edge cut to the logical screen, and the pan limits.
+void finishDisplay(const VideoContext& s);
 
 }  // namespace lumi::video

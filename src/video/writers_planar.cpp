@@ -5,7 +5,6 @@
 #include <algorithm>
 
 #include "decode/read_block.h"
-#include "slides/show.h"
 #include "video/cells.h"
 #include "video/screen_rows.h"
 #include "video/writers.h"
@@ -52,14 +51,14 @@ void writePixels(pc::Bus& bus, uint32_t rowStart, uint32_t x, uint32_t n, uint32
   }
 }
 
-uint16_t planeStride(slides::SlideShow& s) {
-  return decode::peek16(s.pc.bus(), s.show.rowOutput.linear() + offsetof(decode::RowOutput, planeStride));
+uint16_t planeStride(const VideoContext& s) {
+  return decode::RowOutputView(s.pc.bus(), s.decode.mem).planeStride();
 }
 
 // A doubled row: screen rows 2y and 2y + 1, two screen columns per picture pixel; the
 // four sub-pixels of a cell come from `cell`.
 template <typename CellOf>
-void putCells(slides::SlideShow& s, const uint8_t* pixels, uint16_t n, uint16_t y, uint16_t column,
+void putCells(const VideoContext& s, const uint8_t* pixels, uint16_t n, uint16_t y, uint16_t column,
               CellOf cellOf) {
   pc::Bus& bus = s.pc.bus();
   const uint32_t stride = planeStride(s);
@@ -82,22 +81,22 @@ void planarRow(pc::Bus& bus, uint32_t rowStart, uint16_t x, uint16_t n, const ui
 
 }  // namespace
 
-void putPlanar(slides::SlideShow& s, const uint8_t* pixels, uint16_t n, uint16_t y, uint16_t column,
+void putPlanar(const VideoContext& s, const uint8_t* pixels, uint16_t n, uint16_t y, uint16_t column,
                pc::FarPtr /*storeRow*/, uint16_t /*halfPitch*/) {
   planarRow(s.pc.bus(), uint32_t{y} * planeStride(s), column, n, pixels);
 }
 
-void putPlanarDouble(slides::SlideShow& s, const uint8_t* pixels, uint16_t n, uint16_t y,
+void putPlanarDouble(const VideoContext& s, const uint8_t* pixels, uint16_t n, uint16_t y,
                      uint16_t column, pc::FarPtr /*storeRow*/, uint16_t /*halfPitch*/) {
   putCells(s, pixels, n, y, column, [](uint8_t v) { return std::array<uint8_t, 4>{v, v, v, v}; });
 }
 
-void putPlanarDither(slides::SlideShow& s, const uint8_t* pixels, uint16_t n, uint16_t y,
+void putPlanarDither(const VideoContext& s, const uint8_t* pixels, uint16_t n, uint16_t y,
                      uint16_t column, pc::FarPtr /*storeRow*/, uint16_t /*halfPitch*/) {
   putCells(s, pixels, n, y, column, [&s](uint8_t v) { return cellFor(s, v); });
 }
 
-void putPlanarRun(slides::SlideShow& s, uint16_t y, uint16_t x, uint16_t n, const uint8_t* pixels) {
+void putPlanarRun(const VideoContext& s, uint16_t y, uint16_t x, uint16_t n, const uint8_t* pixels) {
   planarRow(s.pc.bus(), uint32_t{y} * 80, x, n, pixels);
 }
 

@@ -4,7 +4,7 @@
 #include <algorithm>
 #include <cstdint>
 
-#include "slides/show.h"
+#include "video/context.h"
 #include "video/driver.h"
 #include "video/screen_rows.h"
 #include "video/writers.h"
@@ -13,17 +13,17 @@ namespace lumi::video {
 
 namespace {
 
-void copyRow(slides::SlideShow& s, const RowLayout& l, uint16_t y, uint32_t from, uint16_t bytes) {
+void copyRow(const VideoContext& s, const RowLayout& l, uint16_t y, uint32_t from, uint16_t bytes) {
   if (y >= l.rows) return;
   s.pc.bus().writeBlock(l.rowAt(y), s.pc.bus().ram(from), std::min(l.rowBytes, bytes));
 }
 
-void copyStoreRow(slides::SlideShow& s, const RowLayout& l, uint16_t y, pc::FarPtr storeRow) {
+void copyStoreRow(const VideoContext& s, const RowLayout& l, uint16_t y, pc::FarPtr storeRow) {
   copyRow(s, l, y, storeRow.linear(), s.decode.store.rowPitch);
 }
 
 // The upper half of a doubled store row to screen row 2y, the lower half to 2y + 1.
-void copyStoreRowPair(slides::SlideShow& s, const RowLayout& l, uint16_t y, pc::FarPtr storeRow,
+void copyStoreRowPair(const VideoContext& s, const RowLayout& l, uint16_t y, pc::FarPtr storeRow,
                       uint16_t halfPitch) {
   const auto top = static_cast<uint16_t>(std::min<uint32_t>(2u * y, 0xFFFF));
   copyRow(s, l, top, storeRow.linear(), halfPitch);
@@ -33,7 +33,7 @@ void copyStoreRowPair(slides::SlideShow& s, const RowLayout& l, uint16_t y, pc::
 
 }  // namespace
 
-void putDots(slides::SlideShow& s, const uint8_t* pixels, uint16_t n, uint16_t y, uint16_t column,
+void putDots(const VideoContext& s, const uint8_t* pixels, uint16_t n, uint16_t y, uint16_t column,
              pc::FarPtr /*storeRow*/, uint16_t /*halfPitch*/) {
   pc::VideoBios& bios = s.pc.video();
   for (uint16_t i = 0; i < n; ++i) {
@@ -41,44 +41,44 @@ void putDots(slides::SlideShow& s, const uint8_t* pixels, uint16_t n, uint16_t y
   }
 }
 
-void putHercRow(slides::SlideShow& s, const uint8_t* /*pixels*/, uint16_t /*n*/, uint16_t y,
+void putHercRow(const VideoContext& s, const uint8_t* /*pixels*/, uint16_t /*n*/, uint16_t y,
                 uint16_t /*column*/, pc::FarPtr storeRow, uint16_t /*halfPitch*/) {
   copyStoreRow(s, kHercLayout, y, storeRow);
 }
 
-void putHercRowPair(slides::SlideShow& s, const uint8_t* /*pixels*/, uint16_t /*n*/, uint16_t y,
+void putHercRowPair(const VideoContext& s, const uint8_t* /*pixels*/, uint16_t /*n*/, uint16_t y,
                     uint16_t /*column*/, pc::FarPtr storeRow, uint16_t halfPitch) {
   copyStoreRowPair(s, kHercLayout, y, storeRow, halfPitch);
 }
 
-void putCgaRow(slides::SlideShow& s, const uint8_t* /*pixels*/, uint16_t /*n*/, uint16_t y,
+void putCgaRow(const VideoContext& s, const uint8_t* /*pixels*/, uint16_t /*n*/, uint16_t y,
                uint16_t /*column*/, pc::FarPtr storeRow, uint16_t /*halfPitch*/) {
   copyStoreRow(s, kCgaLayout, y, storeRow);
 }
 
-void putCgaRowPair(slides::SlideShow& s, const uint8_t* /*pixels*/, uint16_t /*n*/, uint16_t y,
+void putCgaRowPair(const VideoContext& s, const uint8_t* /*pixels*/, uint16_t /*n*/, uint16_t y,
                    uint16_t /*column*/, pc::FarPtr storeRow, uint16_t halfPitch) {
   copyStoreRowPair(s, kCgaLayout, y, storeRow, halfPitch);
 }
 
-void putVgaMonoRow(slides::SlideShow& s, const uint8_t* /*pixels*/, uint16_t /*n*/, uint16_t y,
+void putVgaMonoRow(const VideoContext& s, const uint8_t* /*pixels*/, uint16_t /*n*/, uint16_t y,
                    uint16_t /*column*/, pc::FarPtr storeRow, uint16_t /*halfPitch*/) {
   copyStoreRow(s, kVgaMonoLayout, y, storeRow);
 }
 
-void putVgaMonoRowPair(slides::SlideShow& s, const uint8_t* /*pixels*/, uint16_t /*n*/, uint16_t y,
+void putVgaMonoRowPair(const VideoContext& s, const uint8_t* /*pixels*/, uint16_t /*n*/, uint16_t y,
                        uint16_t /*column*/, pc::FarPtr storeRow, uint16_t halfPitch) {
   copyStoreRowPair(s, kVgaMonoLayout, y, storeRow, halfPitch);
 }
 
-void putLinear(slides::SlideShow& s, const uint8_t* pixels, uint16_t n, uint16_t y, uint16_t column,
+void putLinear(const VideoContext& s, const uint8_t* pixels, uint16_t n, uint16_t y, uint16_t column,
                pc::FarPtr /*storeRow*/, uint16_t /*halfPitch*/) {
   if (y >= kLinearLayout.rows || column >= kLinearLayout.rowBytes) return;
   const uint16_t count = std::min<uint16_t>(n, static_cast<uint16_t>(kLinearLayout.rowBytes - column));
   s.pc.bus().writeBlock(linearRowAt(y) + column, pixels, count);
 }
 
-void putDriverRow(slides::SlideShow& s, const uint8_t* pixels, uint16_t n, uint16_t y,
+void putDriverRow(const VideoContext& s, const uint8_t* pixels, uint16_t n, uint16_t y,
                   uint16_t column, pc::FarPtr storeRow, uint16_t /*halfPitch*/) {
   // The driver reads the row from the PC's memory: the decoder's row buffer lies there;
   // a row from anywhere else is handed over from the store, where packRow just put it.

@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "slides/show.h"
+#include "video/context.h"
 #include "video/cells.h"
 #include "video/writers.h"
 
@@ -13,7 +13,7 @@ namespace lumi::video {
 
 namespace {
 
-uint8_t* rowAt(slides::SlideShow& s, pc::FarPtr storeRow) { return s.pc.bus().ram(storeRow.linear()); }
+uint8_t* rowAt(const VideoContext& s, pc::FarPtr storeRow) { return s.pc.bus().ram(storeRow.linear()); }
 
 void putBit(uint8_t* row, uint32_t x, uint8_t value) {
   const auto mask = static_cast<uint8_t>(0x80u >> (x & 7));
@@ -23,14 +23,14 @@ void putBit(uint8_t* row, uint32_t x, uint8_t value) {
 
 }  // namespace
 
-void packBytes(slides::SlideShow& s, const uint8_t* pixels, uint16_t n, pc::FarPtr storeRow,
+void packBytes(const VideoContext& s, const uint8_t* pixels, uint16_t n, pc::FarPtr storeRow,
                uint16_t column, uint16_t /*halfPitch*/) {
   const uint16_t pitch = s.decode.store.rowPitch;
   if (column >= pitch) return;
   std::memcpy(rowAt(s, storeRow) + column, pixels, std::min<uint32_t>(n, pitch - column));
 }
 
-void packBits(slides::SlideShow& s, const uint8_t* pixels, uint16_t n, pc::FarPtr storeRow,
+void packBits(const VideoContext& s, const uint8_t* pixels, uint16_t n, pc::FarPtr storeRow,
               uint16_t column, uint16_t /*halfPitch*/) {
   const uint32_t limit = uint32_t{s.decode.store.rowPitch} * 8;
   if (column >= limit) return;
@@ -39,7 +39,7 @@ void packBits(slides::SlideShow& s, const uint8_t* pixels, uint16_t n, pc::FarPt
   for (uint32_t i = 0; i < count; ++i) putBit(row, column + i, pixels[i]);
 }
 
-void packPairs(slides::SlideShow& s, const uint8_t* pixels, uint16_t n, pc::FarPtr storeRow,
+void packPairs(const VideoContext& s, const uint8_t* pixels, uint16_t n, pc::FarPtr storeRow,
                uint16_t column, uint16_t /*halfPitch*/) {
   const uint32_t limit = uint32_t{s.decode.store.rowPitch} * 4;
   if (column >= limit) return;
@@ -53,7 +53,7 @@ void packPairs(slides::SlideShow& s, const uint8_t* pixels, uint16_t n, pc::FarP
   }
 }
 
-void packCells(slides::SlideShow& s, const uint8_t* pixels, uint16_t n, pc::FarPtr storeRow,
+void packCells(const VideoContext& s, const uint8_t* pixels, uint16_t n, pc::FarPtr storeRow,
                uint16_t column, uint16_t halfPitch) {
   // Two screen columns per picture pixel, each half of the row holding one screen row.
   const uint32_t limit = uint32_t{halfPitch} * 4;
@@ -71,7 +71,7 @@ void packCells(slides::SlideShow& s, const uint8_t* pixels, uint16_t n, pc::FarP
   }
 }
 
-void packNothing(slides::SlideShow& /*s*/, const uint8_t* /*pixels*/, uint16_t /*n*/,
+void packNothing(const VideoContext& /*s*/, const uint8_t* /*pixels*/, uint16_t /*n*/,
                  pc::FarPtr /*storeRow*/, uint16_t /*column*/, uint16_t /*halfPitch*/) {}
 
 }  // namespace lumi::video

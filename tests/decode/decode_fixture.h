@@ -21,7 +21,6 @@
 #include "host/null_display.h"
 #include "pc/machine/machine.h"
 #include "slides/show.h"
-#include "video/writers.h"
 
 namespace lumi::decode::testing {
 
@@ -41,26 +40,21 @@ struct StoredRow {
   Bytes pixels;       // the mapped pixels handed over
 };
 
-// A show whose writers record what they are given.
-struct RecordingShow : slides::SlideShow {
+// A show with a row sink that records what the decoder hands it.
+struct RecordingShow : slides::SlideShow, RowSink {
   using SlideShow::SlideShow;
+  void packRow(const uint8_t* pixels, uint16_t n, pc::FarPtr storeRow, uint16_t column,
+               uint16_t /*halfPitch*/) override {
+    const uint32_t index = (storeRow.linear() - decode.mem.pictureBuffer.linear()) / decode.store.rowPitch;
+    stored.push_back({index, column, Bytes(pixels, pixels + n)});
+  }
+  void putRow(const uint8_t* pixels, uint16_t n, uint16_t y, uint16_t column, pc::FarPtr /*storeRow*/,
+              uint16_t /*halfPitch*/) override {
+    shown.push_back({y, column, Bytes(pixels, pixels + n)});
+  }
   std::vector<ShownRow> shown;    // putRow calls in order
   std::vector<StoredRow> stored;  // packRow calls in order
 };
-
-inline void recordPack(slides::SlideShow& s, const uint8_t* pixels, uint16_t n, pc::FarPtr storeRow,
-                       uint16_t column, uint16_t /*halfPitch*/) {
-  auto& r = static_cast<RecordingShow&>(s);
-  const uint32_t index = (storeRow.linear() - s.show.pictureBuffer.linear()) / s.decode.store.rowPitch;
-  r.stored.push_back({index, column, Bytes(pixels, pixels + n)});
-}
-
-inline void recordPut(slides::SlideShow& s, const uint8_t* pixels, uint16_t n, uint16_t y,
-                      uint16_t column, pc::FarPtr /*storeRow*/, uint16_t /*halfPitch*/) {
-  static_cast<RecordingShow&>(s).shown.push_back({y, column, Bytes(pixels, pixels + n)});
-}
-
-inline constexpr video::WriterOps kRecorder{recordPack, recordPut};
 
 // The machine, the show and a scratch directory for picture files.
 struct Rig {
@@ -73,11 +67,11 @@ struct Rig {
     config.memoryKb = 600;
     machine = std::make_unique<pc::Machine>(config, display, out);
     show = std::make_unique<RecordingShow>(*machine);
-    EXPECT_TRUE(layoutReadBlock(*show, capacity));
+    EXPECT_TRUE(layoutReadBlock(*machine, show->decode.mem, capacity));
     const std::optional<pc::FarPtr> store = machine->heap().allocate(uint32_t{storeRows} * 640);
     EXPECT_TRUE(store.has_value());
-    show->show.pictureBuffer = store.value_or(pc::FarPtr{});
-    show->show.pictureRows = storeRows;
+    show->decode.mem.pictureBuffer = store.value_or(pc::FarPtr{});
+    show->decode.mem.pictureRows = storeRows;
     char tmpl[] = "/tmp/lumiDecXXXXXX";
     EXPECT_NE(::mkdtemp(tmpl), nullptr);
     dir = tmpl;
@@ -102,33 +96,29 @@ struct Rig {
     return h.value;
   }
   // Opens a file as the script's F command does: handle into the reader, first block read.
-  void take(const Bytes& bytes) { detectKind(*show, open(bytes)); }
-  // Shows the taken GIF as the GIF set-up does: header, then the block loop from the
+  void take(const Bytes& bytes) {
+    show->show.imageKind = detectKind(show->decoder(), open(bytes));
+    show->show.pictureOpen = true;
+  }
+  // Shows the taken GIF as the M command does: header, then the block loop from the
   // first block behind the global table, rows to the recorder.
   void showGif() {
-    rewindToHeader(*show);
-    readScreenHeader(*show);
-    const uint16_t firstBlock = header().position;
-    rewindToHeader(*show);
-    ReadHeader h = header();
-    h.position = firstBlock;
-    h.highestRow = 0;
-    h.widestRight = 0;
-    setHeader(h);
-    readBlocks(*show, &kRecorder);
+    rewindToHeader(show->decoder());
+    readScreenHeader(show->decoder());
+    readBlocks(show->decoder(), *show);
   }
 
   pc::Bus& bus() { return machine->bus(); }
-  ReadHeader header() { return loadHeader(bus(), show->show.readBlock); }
-  void setHeader(const ReadHeader& h) { storeHeader(bus(), show->show.readBlock, h); }
-  RowOutput rowOutput() { return loadRowOutput(bus(), show->show.rowOutput); }
-  void setRowOutput(const RowOutput& r) { storeRowOutput(bus(), show->show.rowOutput, r); }
+  ReadHeader header() { return loadHeader(bus(), show->decode.mem.readBlock); }
+  void setHeader(const ReadHeader& h) { storeHeader(bus(), show->decode.mem.readBlock, h); }
+  RowOutput rowOutput() { return loadRowOutput(bus(), show->decode.mem.rowOutput); }
+  void setRowOutput(const RowOutput& r) { storeRowOutput(bus(), show->decode.mem.rowOutput, r); }
   // A screen and store large enough that every row is stored and shown.
   void wideOpen() {
     RowOutput r = rowOutput();
     r.screenWidth = 0xFFFF;
     r.screenHeight = 0xFFFF;
-    r.bufferRows = show->show.pictureRows;
+    r.bufferRows = show->decode.mem.pictureRows;
     setRowOutput(r);
   }
 

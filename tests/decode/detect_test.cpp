@@ -73,15 +73,14 @@ TEST(DetectKind, FirstMatchingTestDecides) {
   };
   for (const Case& c : cases) {
     Rig rig(kSmallCapacity);
-    rig.show->show.imageKind = 9;
+    rig.show->show.imageKind = static_cast<ImageKind>(9);
     rig.show->decode.paintDataOffset = 0;
     const uint16_t handle = rig.open(c.file);
-    detectKind(*rig.show, handle);
-    EXPECT_EQ(rig.show->show.imageKind, static_cast<uint8_t>(c.kind)) << c.what;
+    rig.show->show.imageKind = detectKind(rig.show->decoder(), handle);
+    EXPECT_EQ(rig.show->show.imageKind, c.kind) << c.what;
     if (c.kind == ImageKind::MacPaint) {
       EXPECT_EQ(rig.show->decode.paintDataOffset, c.paintStart) << c.what;
     }
-    EXPECT_TRUE(rig.show->show.pictureOpen) << c.what;
     const ReadHeader h = rig.header();
     EXPECT_EQ(h.handle, handle) << c.what;
     EXPECT_EQ(h.blockIndex, 0) << c.what;
@@ -93,10 +92,10 @@ TEST(DetectKind, FirstMatchingTestDecides) {
 TEST(DetectKind, ShortFileAfterALongOneReadsZerosWithinTheFirst512Bytes) {
   // A stale ESC G from the previous file's block must not make the new one RLE.
   Rig rig(kSmallCapacity);
-  detectKind(*rig.show, rig.open(withAt(Bytes(400, ' '), 100, "\x1bG")));
-  ASSERT_EQ(rig.show->show.imageKind, static_cast<uint8_t>(ImageKind::Rle));
-  detectKind(*rig.show, rig.open(Bytes(10, ' ')));
-  EXPECT_EQ(rig.show->show.imageKind, static_cast<uint8_t>(ImageKind::None));
+  rig.show->show.imageKind = detectKind(rig.show->decoder(), rig.open(withAt(Bytes(400, ' '), 100, "\x1bG")));
+  ASSERT_EQ(rig.show->show.imageKind, ImageKind::Rle);
+  rig.show->show.imageKind = detectKind(rig.show->decoder(), rig.open(Bytes(10, ' ')));
+  EXPECT_EQ(rig.show->show.imageKind, ImageKind::None);
 }
 
 }  // namespace

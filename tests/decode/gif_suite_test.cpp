@@ -99,24 +99,22 @@ struct Canvas {
   static constexpr uint32_t kUnset = 0xFF000000;
 };
 
-// A show whose writer paints a canvas.
-struct PaintingShow : testing::RecordingShow {
-  using RecordingShow::RecordingShow;
+// A show whose row sink paints a canvas.
+struct PaintingShow : slides::SlideShow, RowSink {
+  using SlideShow::SlideShow;
+  void packRow(const uint8_t*, uint16_t, pc::FarPtr, uint16_t, uint16_t) override {}
+  void putRow(const uint8_t* pixels, uint16_t n, uint16_t y, uint16_t column, pc::FarPtr,
+              uint16_t) override {
+    const auto& table = decode.gif.currentTable;
+    for (int i = 0; i < n; ++i) {
+      const int x = column + i;
+      if (x >= canvas.width || y >= canvas.height) continue;
+      const uint8_t* e = &table[3u * pixels[i]];
+      canvas.rgb[static_cast<size_t>(y) * canvas.width + x] = uint32_t{e[0]} << 16 | uint32_t{e[1]} << 8 | e[2];
+    }
+  }
   Canvas canvas;  // the picture so far
 };
-
-void paintRow(slides::SlideShow& s, const uint8_t* pixels, uint16_t n, uint16_t y, uint16_t column,
-              pc::FarPtr, uint16_t) {
-  auto& show = static_cast<PaintingShow&>(s);
-  Canvas& c = show.canvas;
-  const auto& table = s.decode.gif.currentTable;
-  for (int i = 0; i < n; ++i) {
-    const int x = column + i;
-    if (x >= c.width || y >= c.height) continue;
-    const uint8_t* e = &table[3u * pixels[i]];
-    c.rgb[static_cast<size_t>(y) * c.width + x] = uint32_t{e[0]} << 16 | uint32_t{e[1]} << 8 | e[2];
-  }
-}
 
 TEST(GifSuite, FramesWhereOurRulesAgree) {
   std::ifstream list(kSuite + "TESTS");
@@ -137,22 +135,17 @@ TEST(GifSuite, FramesWhereOurRulesAgree) {
     auto machineRig = std::make_unique<Rig>(kMediumCapacity, 16);
     PaintingShow show(*machineRig->machine);
     show.show = machineRig->show->show;
+    show.decode.mem = machineRig->show->decode.mem;
     show.canvas = {width, height, std::vector<uint32_t>(size_t(width) * size_t(height), Canvas::kUnset)};
-    detectKind(show, machineRig->open(readFile(kSuite + conf.at("config.input"))));
-    RowOutput r = loadRowOutput(show.pc.bus(), show.show.rowOutput);
+    detectKind(show.decoder(), machineRig->open(readFile(kSuite + conf.at("config.input"))));
+    RowOutput r = loadRowOutput(show.pc.bus(), show.decode.mem.rowOutput);
     r.screenWidth = 0xFFFF;
     r.screenHeight = 0xFFFF;
     r.bufferRows = 16;
-    storeRowOutput(show.pc.bus(), show.show.rowOutput, r);
-    rewindToHeader(show);
-    readScreenHeader(show);
-    const uint16_t firstBlock = loadHeader(show.pc.bus(), show.show.readBlock).position;
-    rewindToHeader(show);
-    ReadHeader h = loadHeader(show.pc.bus(), show.show.readBlock);
-    h.position = firstBlock;
-    storeHeader(show.pc.bus(), show.show.readBlock, h);
-    const video::WriterOps painter{nullptr, paintRow};
-    readBlocks(show, &painter);
+    storeRowOutput(show.pc.bus(), show.decode.mem.rowOutput, r);
+    rewindToHeader(show.decoder());
+    readScreenHeader(show.decoder());
+    readBlocks(show.decoder(), show);
     const auto failure = kFailureResult.find(name);
     EXPECT_EQ(show.decode.decodeResult, failure == kFailureResult.end() ? 0 : failure->second);
 

@@ -368,7 +368,7 @@ TEST(Lzw, EscOrCtrlCStopsAtTheEndOfTheRow) {
     std::vector<int> codes = {4};
     for (int i = 0; i < 6; ++i) codes.push_back(i % 4);
     codes.push_back(5);
-    rig.show->show.soundsOn = true;
+    rig.show->show.output.soundsOn = true;
     EXPECT_EQ(show(rig, testing::oneImageGif(2, 3, 2, withWidths(2, codes))), 0);
     EXPECT_EQ(shownOrder(*rig.show), std::vector<int>{0});
     EXPECT_EQ(rig.header().stopRequested, 1);
@@ -404,7 +404,7 @@ TEST(Lzw, ReaderResumesAtTheFirstByteNotTaken) {
   ReadHeader h = rig.header();
   h.position = static_cast<uint16_t>(descAt + 10);
   rig.setHeader(h);
-  EXPECT_EQ(decodeImage(*rig.show, testing::kRecorder), LzwResult::Done);
+  EXPECT_EQ(decodeImage(rig.show->decoder(), *rig.show), LzwResult::Done);
   EXPECT_EQ(rig.header().position, file.size() - 1);
   EXPECT_EQ(file[rig.header().position], 0x3B);
 }

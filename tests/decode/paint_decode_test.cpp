@@ -45,13 +45,13 @@ Bytes paintFile(const Bytes& body, size_t headerBytes = 512) {
 }
 
 void fillStore(PictureRig& rig, uint32_t n, uint8_t v) {
-  for (uint32_t i = 0; i < n; ++i) rig.bus().write8(rig.s().show.pictureBuffer.linear() + i, v);
+  for (uint32_t i = 0; i < n; ++i) rig.bus().write8(rig.s().decode.mem.pictureBuffer.linear() + i, v);
 }
 
 TEST(PaintDecode, SampleBehindMacBinaryMatchesNetpbm) {
   PictureRig rig("cga");
   rig.open(kSamples + "header.mac");
-  ASSERT_EQ(rig.s().show.imageKind, 3);
+  ASSERT_EQ(rig.s().show.imageKind, decode::ImageKind::MacPaint);
   EXPECT_EQ(rig.s().decode.paintDataOffset, 640);
   rig.obey("M");
   EXPECT_FALSE(rig.s().show.pictureOpen);
@@ -69,7 +69,7 @@ TEST(PaintDecode, PlainSampleDecodesAt512) {
   PictureRig rig("cga");
   rig.open(kSamples + "noheader.mac");
   rig.s().decode.paintDataOffset = 512;
-  showPaint(rig.s(), '1');
+  rig.obey("M1");
   runTool("macptopbm " + kSamples + "noheader.mac > " + rig.path("o.pbm"));
   const Bitmap got = storeBitmap(rig);
   EXPECT_EQ(got.blackCount(), 5086);
@@ -80,7 +80,7 @@ TEST(PaintDecode, PlainSampleDecodesAt512) {
 TEST(PaintDecode, PlainSampleWithABlankVersionTwoHeaderIsDetectedAt512) {
   PictureRig rig("cga");
   rig.open(kSamples + "noheader.mac");
-  EXPECT_EQ(rig.s().show.imageKind, 3);
+  EXPECT_EQ(rig.s().show.imageKind, decode::ImageKind::MacPaint);
   EXPECT_EQ(rig.s().decode.paintDataOffset, 512);
 }
 
@@ -128,13 +128,13 @@ TEST(PaintDecode, LastRunCarriesPastTheLastRow) {
   PictureRig rig("cga");
   fillStore(rig, kPaintBytes + 200, kStale);
   rig.openBytes(paintFile(body));
-  decodePaint(rig.s());
+  decodePaint(rig.s().decoder());
   EXPECT_EQ(rig.s().decode.paint.paintRows, 721);
   EXPECT_EQ(rig.store(kPaintBytes - 2), 0x00);
   EXPECT_EQ(rig.store(kPaintBytes - 1), 0xFF);
   EXPECT_EQ(rig.store(kPaintBytes + 127), 0xFF);
   EXPECT_EQ(rig.store(kPaintBytes + 128), kStale);
-  showPaint(rig.s(), '1');
+  rig.obey("M1");
   EXPECT_EQ(rig.s().decode.paint.paintRows, 720);
 }
 
@@ -144,7 +144,7 @@ TEST(PaintDecode, StoreSmallerThanAPicture) {
   PictureRig rig("cga", 40);
   const std::optional<pc::FarPtr> guard = rig.machine->heap().allocate(640);
   ASSERT_TRUE(guard.has_value());
-  ASSERT_EQ(guard->linear(), rig.s().show.pictureBuffer.linear() + 40 * 640);
+  ASSERT_EQ(guard->linear(), rig.s().decode.mem.pictureBuffer.linear() + 40 * 640);
   for (uint32_t i = 0; i < 640; ++i) rig.bus().write8(guard->linear() + i, kStale);
   Bytes body;
   for (int i = 0; i < 402; ++i) body.insert(body.end(), {0x80, 0xFF});  // all black

@@ -119,10 +119,10 @@ struct PictureRig {
     slides::SlideShow& s = *show;
     textscreen::StartTextServices(s.ts);
     slides::ClassifyAdapter(s);
-    EXPECT_TRUE(layoutReadBlock(s, kMediumCapacity));
+    EXPECT_TRUE(layoutReadBlock(s.pc, s.decode.mem, kMediumCapacity));
     const uint32_t rows = storeRows != 0 ? storeRows : machine->heap().maxAvail() / 640;
-    s.show.pictureBuffer = machine->heap().allocate(rows * 640).value_or(pc::FarPtr{});
-    s.show.pictureRows = static_cast<uint16_t>(rows);
+    s.decode.mem.pictureBuffer = machine->heap().allocate(rows * 640).value_or(pc::FarPtr{});
+    s.decode.mem.pictureRows = static_cast<uint16_t>(rows);
     char tmpl[] = "/tmp/lumiPaintXXXXXX";
     EXPECT_NE(::mkdtemp(tmpl), nullptr);
     dir = tmpl;
@@ -159,7 +159,7 @@ struct PictureRig {
     return f.pixels[static_cast<size_t>(y * f.width + x)];
   }
   // Byte i of the picture store.
-  uint8_t store(uint32_t i) { return bus().read8(show->show.pictureBuffer.linear() + i); }
+  uint8_t store(uint32_t i) { return bus().read8(show->decode.mem.pictureBuffer.linear() + i); }
   // Tones of the given frequency in the speaker's log.
   int tones(uint32_t hz) {
     int n = 0;

@@ -42,7 +42,7 @@ Bytes rleFile(const std::string& prefix, char type, const Runs& runs, const std:
 Runs repeated(int n, int dark, int lit) { return Runs(static_cast<size_t>(n), {dark, lit}); }
 
 void fillStore(PictureRig& rig, uint32_t n, uint8_t v) {
-  for (uint32_t i = 0; i < n; ++i) rig.bus().write8(rig.s().show.pictureBuffer.linear() + i, v);
+  for (uint32_t i = 0; i < n; ++i) rig.bus().write8(rig.s().decode.mem.pictureBuffer.linear() + i, v);
 }
 
 struct DecodeCase {
@@ -74,8 +74,8 @@ TEST(RleDecode, RunsAndTheirEnds) {
     PictureRig rig("cga");
     fillStore(rig, 16, kStale);
     rig.openBytes(c.file);
-    ASSERT_EQ(rig.s().show.imageKind, 2);
-    decodeRle(rig.s());
+    ASSERT_EQ(rig.s().show.imageKind, decode::ImageKind::Rle);
+    decodeRle(rig.s().decoder());
     EXPECT_EQ(rig.s().decode.rle.rleType, static_cast<uint8_t>(c.type));
     EXPECT_EQ(rig.s().decode.rle.rleRows, c.rows);
     for (size_t i = 0; i < c.stored.size(); ++i) EXPECT_EQ(rig.store(static_cast<uint32_t>(i)), c.stored[i]) << i;
@@ -163,7 +163,7 @@ TEST(RleDecode, OutputStopsAtTheEndOfTheStore) {
   PictureRig rig("cga", 19);
   const std::optional<pc::FarPtr> guard = rig.machine->heap().allocate(640);
   ASSERT_TRUE(guard.has_value());
-  ASSERT_EQ(guard->linear(), rig.s().show.pictureBuffer.linear() + 19 * 640);
+  ASSERT_EQ(guard->linear(), rig.s().decode.mem.pictureBuffer.linear() + 19 * 640);
   for (uint32_t i = 0; i < 640; ++i) rig.bus().write8(guard->linear() + i, kStale);
   rig.openBytes(rleFile("", 'H', repeated(30000, 0, 223)));
   rig.obey("M");

@@ -24,7 +24,7 @@ class DriverTest : public SlidesTest {
   std::string letters() {
     std::string s;
     for (int c = 0; c < 256; ++c) {
-      if (show().show.allowedModes.test(static_cast<size_t>(c))) s.push_back(static_cast<char>(c));
+      if (show().show.output.allowedModes.test(static_cast<size_t>(c))) s.push_back(static_cast<char>(c));
     }
     return s;
   }
@@ -38,11 +38,11 @@ TEST_F(DriverTest, ThreeModesMakeSTAndUUsable) {
   const std::string l = letters();
   EXPECT_NE(l.find("STU"), std::string::npos);
   EXPECT_EQ(l.find('V'), std::string::npos);
-  EXPECT_TRUE(show().show.driver.driverLoaded);
+  EXPECT_TRUE(show().video.driver.driverLoaded);
   ASSERT_TRUE(machine().driverCard().initialised());
   ASSERT_EQ(machine().driverCard().calls().size(), 1u);
   EXPECT_EQ(machine().driverCard().calls()[0].function, pc::drvfn::kInit);
-  const pc::DriverModeInfo m = video::driverModeEntry(show(), 1);
+  const pc::DriverModeInfo m = video::driverModeEntry(show().output(), 1);
   EXPECT_EQ(m.width, 800);
   EXPECT_EQ(m.height, 600);
   EXPECT_EQ(m.dacBits, 8);
@@ -72,7 +72,7 @@ TEST_F(DriverTest, AnythingButAWholeDriverImageIsPassedOver) {
     write(bin() / "VIDEO.DRV", file);
     const RunResult r = run(config());
     EXPECT_EQ(r.code, 0);
-    EXPECT_FALSE(show().show.driver.driverLoaded);
+    EXPECT_FALSE(show().video.driver.driverLoaded);
     EXPECT_FALSE(machine().driverCard().initialised());
     EXPECT_EQ(letters().find('S'), std::string::npos);
     EXPECT_EQ(show().video.textRestoreDelay, 125);
@@ -102,18 +102,18 @@ TEST_F(DriverTest, LeaveIsCalledOnceForModesThatAskForIt) {
   SlideShow& s = show();
   const pc::DriverCard& card = machine().driverCard();
   // Mode 0 asks to be told; mode 1 does not.
-  s.show.modeSet.driverMode = 0;
-  video::setModeRaw(s, video::kDriverModeNumber);
+  s.video.modeSet.driverMode = 0;
+  video::setModeRaw(s.output(), video::kDriverModeNumber);
   EXPECT_EQ(card.currentMode(), 0);
-  video::driverLeave(s);
-  video::driverLeave(s);
+  video::driverLeave(s.output());
+  video::driverLeave(s.output());
   ASSERT_EQ(card.calls().size(), 3u);
   EXPECT_EQ(card.calls()[1].function, pc::drvfn::kSetMode);
   EXPECT_EQ(card.calls()[2].function, pc::drvfn::kLeave);
   EXPECT_EQ(card.currentMode(), -1);
-  s.show.modeSet.driverMode = 1;
-  video::setModeRaw(s, video::kDriverModeNumber);
-  video::driverLeave(s);
+  s.video.modeSet.driverMode = 1;
+  video::setModeRaw(s.output(), video::kDriverModeNumber);
+  video::driverLeave(s.output());
   EXPECT_EQ(card.calls().back().function, pc::drvfn::kSetMode + 1);
   EXPECT_EQ(card.currentMode(), 1);
 }

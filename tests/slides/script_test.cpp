@@ -153,20 +153,20 @@ TEST_F(ScriptTest, PictureFilesAreOpenedReadOnlyAndClosed) {
   writeScript("FPIC.GIF\nQ\n");
   run(config());
   const int devices = machine().dos().openHandles();
-  EXPECT_EQ(show().show.paletteFileName, "PIC.VPX");
-  EXPECT_EQ(show().show.imageKind, 1);  // opened although read-only
+  EXPECT_EQ(show().video.paletteFileName, "PIC.VPX");
+  EXPECT_EQ(show().show.imageKind, decode::ImageKind::Gif);  // opened although read-only
   EXPECT_FALSE(show().show.pictureOpen);  // and closed at the end of the show
   // F alone closes the picture; a missing file is silent.
   writeScript("FPIC.GIF\nF\nFMISSING.GIF\nQ\n");
   run(config());
-  EXPECT_EQ(show().show.paletteFileName, "MISSING.VPX");
-  EXPECT_EQ(show().show.imageKind, 0);
+  EXPECT_EQ(show().video.paletteFileName, "MISSING.VPX");
+  EXPECT_EQ(show().show.imageKind, decode::ImageKind::None);
   EXPECT_EQ(machine().dos().openHandles(), devices);
   // A blank after the letter is part of the name.
   writeScript("F PIC.GIF\nQ\n");
   run(config());
-  EXPECT_EQ(show().show.paletteFileName, " PIC.VPX");
-  EXPECT_EQ(show().show.imageKind, 0);
+  EXPECT_EQ(show().video.paletteFileName, " PIC.VPX");
+  EXPECT_EQ(show().show.imageKind, decode::ImageKind::None);
 }
 
 TEST(PaletteFileNameTest, Table) {

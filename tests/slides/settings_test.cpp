@@ -153,11 +153,11 @@ TEST_F(SettingsTest, DefaultsWithoutParametersOrFile) {
   EXPECT_EQ(s.scriptFileName, dosName(work() / "VUPIXS.SCR"));
   EXPECT_EQ(s.driverFileName, dosName(bin() / "VIDEO.DRV"));
   EXPECT_EQ(s.readBufferKB, 25);
-  EXPECT_EQ(s.mode480, -1);
-  EXPECT_EQ(s.letterScheme, 4);
-  EXPECT_FALSE(s.panBypass);
+  EXPECT_EQ(s.output.mode480, -1);
+  EXPECT_EQ(s.output.letterScheme, 4);
+  EXPECT_FALSE(s.output.panBypass);
   EXPECT_FALSE(s.pcjrModes);
-  EXPECT_TRUE(s.soundsOn);
+  EXPECT_TRUE(s.output.soundsOn);
 }
 
 TEST_F(SettingsTest, OptionForms) {
@@ -171,27 +171,27 @@ TEST_F(SettingsTest, OptionForms) {
   const std::vector<Case> cases{
       {{"+s1"}, "ega", [&](const ShowState& s) { EXPECT_EQ(s.driverFileName, bin + "VIDEO1.DRV"); }},
       {{"+SABC"}, "ega", [&](const ShowState& s) { EXPECT_EQ(s.driverFileName, bin + "VIDEOAB.DRV"); }},
-      {{"/AHEAD"}, "ega", [](const ShowState& s) { EXPECT_EQ(s.mode480, 38); }},
-      {{"/g"}, "ega", [](const ShowState& s) { EXPECT_EQ(s.mode480, 115); }},
-      {{"/T"}, "ega", [](const ShowState& s) { EXPECT_EQ(s.mode480, 37); }},
-      {{"/V"}, "ega", [](const ShowState& s) { EXPECT_EQ(s.mode480, 18); }},
-      {{"/P"}, "ega", [](const ShowState& s) { EXPECT_EQ(s.mode480, 80); }},
-      {{"/8"}, "ega", [](const ShowState& s) { EXPECT_EQ(s.mode480, 8); }},
-      {{"/255"}, "ega", [](const ShowState& s) { EXPECT_EQ(s.mode480, 255); }},
-      {{"/A", "/G"}, "ega", [](const ShowState& s) { EXPECT_EQ(s.mode480, 115); }},
-      {{"/A"}, "vga", [](const ShowState& s) { EXPECT_EQ(s.mode480, 18); }},
-      {{"-2"}, "ega", [](const ShowState& s) { EXPECT_EQ(s.letterScheme, 2); }},
+      {{"/AHEAD"}, "ega", [](const ShowState& s) { EXPECT_EQ(s.output.mode480, 38); }},
+      {{"/g"}, "ega", [](const ShowState& s) { EXPECT_EQ(s.output.mode480, 115); }},
+      {{"/T"}, "ega", [](const ShowState& s) { EXPECT_EQ(s.output.mode480, 37); }},
+      {{"/V"}, "ega", [](const ShowState& s) { EXPECT_EQ(s.output.mode480, 18); }},
+      {{"/P"}, "ega", [](const ShowState& s) { EXPECT_EQ(s.output.mode480, 80); }},
+      {{"/8"}, "ega", [](const ShowState& s) { EXPECT_EQ(s.output.mode480, 8); }},
+      {{"/255"}, "ega", [](const ShowState& s) { EXPECT_EQ(s.output.mode480, 255); }},
+      {{"/A", "/G"}, "ega", [](const ShowState& s) { EXPECT_EQ(s.output.mode480, 115); }},
+      {{"/A"}, "vga", [](const ShowState& s) { EXPECT_EQ(s.output.mode480, 18); }},
+      {{"-2"}, "ega", [](const ShowState& s) { EXPECT_EQ(s.output.letterScheme, 2); }},
       {{"#MX"}, "ega", [](const ShowState& s) { EXPECT_EQ(s.readBufferKB, 25); }},
       {{"#MSX"}, "ega", [](const ShowState& s) { EXPECT_EQ(s.readBufferKB, 2); }},
       {{"#ml"}, "ega", [](const ShowState& s) { EXPECT_EQ(s.readBufferKB, 50); }},
-      {{"#EX"}, "ega", [](const ShowState& s) { EXPECT_TRUE(s.panBypass); }},
+      {{"#EX"}, "ega", [](const ShowState& s) { EXPECT_TRUE(s.output.panBypass); }},
       {{"#J"}, "ega", [](const ShowState& s) { EXPECT_TRUE(s.pcjrModes); }},
-      {{"+HX"}, "ega", [](const ShowState& s) { EXPECT_EQ(s.adapterClass, 1); }},
-      {{"+m"}, "ega", [](const ShowState& s) { EXPECT_EQ(s.adapterClass, 4); }},
+      {{"+HX"}, "ega", [](const ShowState& s) { EXPECT_EQ(s.output.adapterClass, video::AdapterClass::Hercules); }},
+      {{"+m"}, "ega", [](const ShowState& s) { EXPECT_EQ(s.output.adapterClass, video::AdapterClass::Mcga); }},
       {{"+V"}, "unknown", [](const ShowState& s) {
-         EXPECT_EQ(s.adapterClass, 5);
+         EXPECT_EQ(s.output.adapterClass, video::AdapterClass::Vga);
          EXPECT_EQ(s.startError, 0);
-         EXPECT_EQ(s.mode480, 18);
+         EXPECT_EQ(s.output.mode480, 18);
        }},
       {{"+S"}, "mda", [&](const ShowState& s) {
          EXPECT_EQ(s.startError, 0);
@@ -202,8 +202,8 @@ TEST_F(SettingsTest, OptionForms) {
       {{"ONE", "TWO"}, "ega", [&](const ShowState& s) { EXPECT_EQ(s.scriptFileName, cur + "TWO.SCR"); }},
       // The host hands words over; the DOS command line splits them again at blanks.
       {{"/8 -3"}, "ega", [](const ShowState& s) {
-         EXPECT_EQ(s.mode480, 8);
-         EXPECT_EQ(s.letterScheme, 3);
+         EXPECT_EQ(s.output.mode480, 8);
+         EXPECT_EQ(s.output.letterScheme, 3);
        }},
   };
   for (const Case& c : cases) {
@@ -271,8 +271,8 @@ TEST_F(SettingsTest, SettingsFileColoursAdapterAndBuffer) {
   EXPECT_EQ(attrAt(0, 1), 0x4C);   // date in entry 2
   EXPECT_EQ(attrAt(1, 65), 0x4A);  // memory line in entry 1
   EXPECT_EQ(attrAt(12, 40), 0x1E); // body in entry 0
-  EXPECT_EQ(show().show.adapterClass, 5);
-  EXPECT_EQ(show().show.mode480, 18);
+  EXPECT_EQ(show().show.output.adapterClass, video::AdapterClass::Vga);
+  EXPECT_EQ(show().show.output.mode480, 18);
   EXPECT_EQ(show().show.readBufferKB, 50);
 }
 
@@ -284,17 +284,17 @@ TEST_F(SettingsTest, FileFieldsAndCommandLineOrder) {
   {
     writeSettings(bin() / "VUPIX.CFG", rec);
     Applied a(config("ega"));
-    EXPECT_EQ(a.show.show.mode480, 80);
-    EXPECT_TRUE(a.show.show.panBypass);
+    EXPECT_EQ(a.show.show.output.mode480, 80);
+    EXPECT_TRUE(a.show.show.output.panBypass);
     EXPECT_TRUE(a.show.show.pcjrModes);
-    EXPECT_EQ(a.show.show.adapterClass, 3);  // a blank letter forces nothing
+    EXPECT_EQ(a.show.show.output.adapterClass, video::AdapterClass::Ega);  // a blank letter forces nothing
   }
   {
     // The command line comes after the file.
     pc::MachineConfig c = config("ega");
     c.args = {"/T", "#MS"};
     Applied a(c);
-    EXPECT_EQ(a.show.show.mode480, 37);
+    EXPECT_EQ(a.show.show.output.mode480, 37);
     EXPECT_EQ(a.show.show.readBufferKB, 2);
   }
   {
@@ -302,7 +302,7 @@ TEST_F(SettingsTest, FileFieldsAndCommandLineOrder) {
     rec.mode480 = 0;
     writeSettings(bin() / "VUPIX.CFG", rec);
     Applied a(config("ega"));
-    EXPECT_EQ(a.show.show.mode480, -1);
+    EXPECT_EQ(a.show.show.output.mode480, -1);
   }
   {
     // A blank forced letter keeps a pending adapter error.
@@ -317,20 +317,20 @@ TEST_F(SettingsTest, ShortFilesAreIgnoredLongOnesCut) {
   writeSettings(bin() / "VUPIX.CFG", rec, 14);
   {
     Applied a(config("ega"));
-    EXPECT_EQ(a.show.show.adapterClass, 3);
+    EXPECT_EQ(a.show.show.output.adapterClass, video::AdapterClass::Ega);
     EXPECT_EQ(a.show.ts.screen.colours[1].foreground, 11);  // start-up table kept
   }
   writeSettings(bin() / "VUPIX.CFG", rec, 15);
   {
     Applied a(config("ega"));
     EXPECT_EQ(a.show.ts.screen.colours[1].foreground, 10);
-    EXPECT_EQ(a.show.show.mode480, 80);  // the low byte alone, the high one reads 0
+    EXPECT_EQ(a.show.show.output.mode480, 80);  // the low byte alone, the high one reads 0
     EXPECT_EQ(a.show.show.readBufferKB, 25);
   }
   writeSettings(bin() / "VUPIX.CFG", rec, 200);
   {
     Applied a(config("ega"));
-    EXPECT_EQ(a.show.show.adapterClass, 5);
+    EXPECT_EQ(a.show.show.output.adapterClass, video::AdapterClass::Vga);
     EXPECT_EQ(a.show.show.readBufferKB, 50);
   }
 }
@@ -342,7 +342,7 @@ TEST_F(SettingsTest, SharedDirectoryFromTalmo) {
   pc::MachineConfig c = config("ega");
   c.environment = {"TALMO=" + dosName(shared)};
   Applied a(c);
-  EXPECT_EQ(a.show.show.adapterClass, 5);
+  EXPECT_EQ(a.show.show.output.adapterClass, video::AdapterClass::Vga);
 }
 
 }  // namespace

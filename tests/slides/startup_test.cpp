@@ -44,14 +44,14 @@ TEST_F(StartupTest, MemoryLineCountsTheRowsTaken) {
   c.memoryKb = 505;
   const RunResult r = run(c);
   EXPECT_EQ(RunResult::line(r.last(), 2).substr(65), "476160=640x744 ");
-  EXPECT_EQ(show().show.pictureRows, 744);
-  EXPECT_EQ(show().show.pictureBuffer.linear() % 16, 0u);
-  EXPECT_EQ(show().show.readBlock.linear() % 16, 0u);
+  EXPECT_EQ(show().decode.mem.pictureRows, 744);
+  EXPECT_EQ(show().decode.mem.pictureBuffer.linear() % 16, 0u);
+  EXPECT_EQ(show().decode.mem.readBlock.linear() % 16, 0u);
   // The rows follow one another to the end of what was taken.
-  EXPECT_EQ(show().show.pictureBuffer.linear() + 744u * 640u, machine().heap().nextFree());
+  EXPECT_EQ(show().decode.mem.pictureBuffer.linear() + 744u * 640u, machine().heap().nextFree());
   // Capacity in the read block's header, RowOutput behind the code tables.
-  EXPECT_EQ(machine().bus().read16(show().show.readBlock.linear() + 10), 25600);
-  EXPECT_EQ(show().show.rowOutput.linear(), show().show.readBlock.linear() + 16 + 25600 + 12288);
+  EXPECT_EQ(machine().bus().read16(show().decode.mem.readBlock.linear() + 10), 25600);
+  EXPECT_EQ(show().decode.mem.rowOutput.linear(), show().decode.mem.readBlock.linear() + 16 + 25600 + 12288);
 }
 
 TEST_F(StartupTest, StoreOfOneBlockWhenLittleIsLeft) {
@@ -61,11 +61,11 @@ TEST_F(StartupTest, StoreOfOneBlockWhenLittleIsLeft) {
   c.memoryKb = 104;
   const RunResult r = run(c);
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(show().show.pictureRows, 103);
+  EXPECT_EQ(show().decode.mem.pictureRows, 103);
   c.memoryKb = 102;  // 64528 bytes after the read block: under 640 left over
   const RunResult r2 = run(c);
   EXPECT_EQ(r2.code, 0);
-  EXPECT_EQ(show().show.pictureRows, 100);
+  EXPECT_EQ(show().decode.mem.pictureRows, 100);
   EXPECT_EQ(RunResult::line(r2.last(), 2).substr(65, 13), "64512=640x100");
 }
 
@@ -75,7 +75,7 @@ TEST_F(StartupTest, PcjrModesKeepTheTop32KbFree) {
   c.args = {"#J"};
   run(c);
   EXPECT_EQ(machine().heap().top(), pc::kHeapTop - 0x8000);
-  EXPECT_EQ(show().show.pictureRows, 704);
+  EXPECT_EQ(show().decode.mem.pictureRows, 704);
 }
 
 struct StartErrorCase {
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 struct ClassCase {
   const char* profile;  // machine
-  uint8_t adapterClass; // expected class
+  uint8_t adapterClass; // expected class, as numbered: 0 none, 1 Hercules .. 5 VGA
   bool dual;            // expected DualScreen
   uint8_t textKind;     // 1 mono, 2 colour
 };
@@ -138,9 +138,9 @@ TEST_P(ClassTest, AdapterClassAndScreens) {
   writeScript("Q\n");
   const RunResult r = run(config(GetParam().profile));
   EXPECT_EQ(r.code, 0);
-  EXPECT_EQ(show().show.adapterClass, GetParam().adapterClass);
-  EXPECT_EQ(show().show.dualScreen, GetParam().dual);
-  EXPECT_EQ(show().show.textScreenKind, GetParam().textKind);
+  EXPECT_EQ(show().show.output.adapterClass, static_cast<video::AdapterClass>(GetParam().adapterClass));
+  EXPECT_EQ(show().show.output.dualScreen, GetParam().dual);
+  EXPECT_EQ(show().show.output.textScreenKind, GetParam().textKind);
 }
 
 INSTANTIATE_TEST_SUITE_P(Profiles, ClassTest,
@@ -158,7 +158,7 @@ TEST_F(StartupTest, AllowedModesFollowTheClass) {
   auto letters = [this] {
     std::string s;
     for (int c = 0; c < 256; ++c) {
-      if (show().show.allowedModes.test(static_cast<size_t>(c))) s.push_back(static_cast<char>(c));
+      if (show().show.output.allowedModes.test(static_cast<size_t>(c))) s.push_back(static_cast<char>(c));
     }
     return s;
   };

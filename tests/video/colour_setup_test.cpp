@@ -30,19 +30,19 @@ namespace {
 using Bytes = std::vector<uint8_t>;
 
 struct ColourRig {
-  explicit ColourRig(const std::string& profile, uint8_t adapterClass) {
+  explicit ColourRig(const std::string& profile, AdapterClass adapterClass) {
     pc::MachineConfig config;
     config.profile = profile;
     config.clock = pc::ClockKind::Virtual;
     config.memoryKb = 600;
     machine = std::make_unique<pc::Machine>(config, display, out);
     s = std::make_unique<slides::SlideShow>(*machine);
-    s->show.adapterClass = adapterClass;
-    s->show.rowOutput = machine->heap().allocate(sizeof(decode::RowOutput)).value_or(pc::FarPtr{});
+    s->show.output.adapterClass = adapterClass;
+    s->decode.mem.rowOutput = machine->heap().allocate(sizeof(decode::RowOutput)).value_or(pc::FarPtr{});
     char tmpl[] = "/tmp/lumiColXXXXXX";
     EXPECT_NE(::mkdtemp(tmpl), nullptr);
     dir = tmpl;
-    s->show.paletteFileName = machine->dos().dosPath(dir + "/PIC.VPX");
+    s->video.paletteFileName = machine->dos().dosPath(dir + "/PIC.VPX");
   }
   ~ColourRig() {
     std::error_code ec;
@@ -52,6 +52,11 @@ struct ColourRig {
   void file(const std::string& name, const Bytes& bytes) {
     std::ofstream(dir + "/" + name, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+  }
+  // The colour set-up on the display set-up as the test left it.
+  void setup() {
+    s->video.display.colourPath = colourPathFor(s->video.display, s->show.output.adapterClass);
+    colourSetup(s->output());
   }
   void mode(uint8_t bios, uint16_t modeId, WriterKind kind, char letter) {
     machine->video().setMode(bios);
@@ -73,7 +78,7 @@ struct ColourRig {
     }
   }
   uint8_t mapped(int i) {
-    return machine->bus().read8(s->show.rowOutput.linear() + offsetof(decode::RowOutput, colourMap) + i);
+    return machine->bus().read8(s->decode.mem.rowOutput.linear() + offsetof(decode::RowOutput, colourMap) + i);
   }
   std::array<uint8_t, 3> dac(uint8_t i) {
     pc::Bus& b = machine->bus();
@@ -104,17 +109,17 @@ std::vector<std::array<uint8_t, 3>> ramp(int n) {
 }
 
 TEST(ColourSetup, Mode19LoadsTheDacBackgroundFirst) {
-  ColourRig r("vga", 5);
+  ColourRig r("vga", AdapterClass::Vga);
   r.mode(0x13, 19, WriterKind::Linear256, '8');
   r.globalTable(ramp(256), 9);
-  colourSetup(*r.s);
+  r.setup();
   EXPECT_EQ(r.mapped(9), 0);
   EXPECT_EQ(r.mapped(0), 9);
   EXPECT_EQ(r.dac(0), (std::array<uint8_t, 3>{2, 61, 15}));
   EXPECT_EQ(r.dac(200), (std::array<uint8_t, 3>{50, 13, uint8_t((200 * 7 % 256) >> 2)}));
   // A second image without a local table reuses the mapping and leaves the DAC.
   r.s->video.colour.dacTable.fill(0);
-  colourSetup(*r.s);
+  r.setup();
   EXPECT_EQ(r.dac(200), (std::array<uint8_t, 3>{50, 13, uint8_t((200 * 7 % 256) >> 2)}));
 }
 
@@ -133,12 +138,12 @@ TEST(ColourSetup, DacFilesPresentMissingShortAndReadOnly) {
                         {"short", Bytes(w.begin(), w.begin() + 700), false, false},
                         {"empty", Bytes{}, false, false}};
   for (const Case& c : cases) {
-    ColourRig r("vga", 5);
+    ColourRig r("vga", AdapterClass::Vga);
     if (c.what != "missing") r.file("PIC.VPW", c.bytes);
     if (c.readOnly) ::chmod((r.dir + "/PIC.VPW").c_str(), 0444);
     r.mode(0x13, 19, WriterKind::Linear256, '8');
     r.globalTable({{252, 0, 0}, {0, 252, 0}});
-    colourSetup(*r.s);
+    r.setup();
     if (c.fromFile) {
       EXPECT_EQ(r.dac(1), (std::array<uint8_t, 3>{3, 4, 5})) << c.what;
       EXPECT_EQ(r.s->video.colour.allocatedCount, 256) << c.what;
@@ -150,23 +155,23 @@ TEST(ColourSetup, DacFilesPresentMissingShortAndReadOnly) {
 }
 
 TEST(ColourSetup, SixteenColoursOnVgaShowExactSlotOwnersAndTheVFile) {
-  ColourRig r("vga", 5);
+  ColourRig r("vga", AdapterClass::Vga);
   r.mode(0x10, 16, WriterKind::Planar16, '7');
   r.globalTable(ramp(256), 3);
-  colourSetup(*r.s);
+  r.setup();
   std::array<uint8_t, 16> identity{};
   for (uint8_t i = 0; i < 16; ++i) identity[i] = i;
   EXPECT_EQ(r.paletteRegs(), identity);
   EXPECT_EQ(r.dac(0), (std::array<uint8_t, 3>{0, 63, 5}));  // colour 3: (3, 252, 21) >> 2
   EXPECT_TRUE(r.s->video.colour.sixteenColourPalette);
 
-  ColourRig v("vga", 5);
+  ColourRig v("vga", AdapterClass::Vga);
   Bytes pal(48, 0);
   pal[3] = 33;
   v.file("PIC.VPV", pal);
   v.mode(0x10, 16, WriterKind::Planar16, '7');
   v.globalTable(ramp(256), 3);
-  colourSetup(*v.s);
+  v.setup();
   EXPECT_EQ(v.dac(1), (std::array<uint8_t, 3>{33, 0, 0}));
 }
 
@@ -184,12 +189,12 @@ TEST(ColourSetup, EgaPaletteFileOnlyWhereAllowedAndWhole) {
                         {"short", Bytes(vpx.begin(), vpx.begin() + 16), true, 0x00},
                         {"missing", {}, true, 0x00}};
   for (const Case& c : cases) {
-    ColourRig r("ega", 3);
+    ColourRig r("ega", AdapterClass::Ega);
     if (c.what != "missing") r.file("PIC.VPX", c.bytes);
     r.mode(0x10, 16, WriterKind::Planar16, '7');
     r.s->video.display.paletteFileAllowed = c.allowed;
     r.globalTable({{0, 0, 0}, {255, 0, 0}});
-    colourSetup(*r.s);
+    r.setup();
     const std::array<uint8_t, 16> regs = r.paletteRegs();
     EXPECT_EQ(regs[0], c.reg0) << c.what;
     EXPECT_EQ(regs[1], c.reg0 == 0x3F ? 0x01 : 0x24) << c.what;  // red: levels 3, 0, 0
@@ -197,11 +202,11 @@ TEST(ColourSetup, EgaPaletteFileOnlyWhereAllowedAndWhole) {
 }
 
 TEST(ColourSetup, LetterPShowsTwoColours) {
-  ColourRig r("vga", 5);
+  ColourRig r("vga", AdapterClass::Vga);
   r.mode(0x10, 16, WriterKind::Planar16, 'P');
   r.s->video.display.monoFamily = true;
   r.globalTable({{0, 0, 0}, {120, 120, 120}, {130, 130, 130}, {255, 255, 255}});
-  colourSetup(*r.s);
+  r.setup();
   const std::array<uint8_t, 16> regs = r.paletteRegs();
   for (int i = 0; i < 16; ++i) EXPECT_EQ(regs[i], i < 8 ? 0 : 63) << i;
   EXPECT_EQ(r.mapped(1), 7);
@@ -209,10 +214,10 @@ TEST(ColourSetup, LetterPShowsTwoColours) {
 }
 
 TEST(ColourSetup, CgaLetter3BackgroundIsIntenseNearestStandard) {
-  ColourRig r("cga", 2);
+  ColourRig r("cga", AdapterClass::Cga);
   r.mode(4, 4, WriterKind::Cga4, '3');
   r.globalTable({{0, 0, 0}, {0x10, 0x10, 0xB0}, {0xFF, 0xFF, 0xFF}, {0, 0xAA, 0xAA}}, 1);
-  colourSetup(*r.s);
+  r.setup();
   // Colour select: background 1 (blue) + intensity 16, palette set 1 (0x20).
   EXPECT_EQ(r.machine->bus().bda8(pc::bda::kPalette), 0x20 | 0x10 | 0x01);
   EXPECT_EQ(r.mapped(3), 1);
@@ -220,14 +225,14 @@ TEST(ColourSetup, CgaLetter3BackgroundIsIntenseNearestStandard) {
 }
 
 TEST(ColourSetup, GreyDefaultsWithoutAGlobalTable) {
-  ColourRig r("vga", 5);
+  ColourRig r("vga", AdapterClass::Vga);
   r.mode(0x13, 19, WriterKind::Linear256, '8');
   decode::GifValues& g = r.s->decode.gif;
   g.globalTableFlag = 0;
   g.bitsPerPixel = 2;
   g.globalColours = 4;
   g.backgroundIndex = 2;
-  colourSetup(*r.s);
+  r.setup();
   for (uint8_t i = 0; i < 4; ++i) {
     const uint8_t v = static_cast<uint8_t>((64 * (i + 1) - 1) >> 2);
     EXPECT_EQ(r.dac(i), (std::array<uint8_t, 3>{v, v, v})) << int(i);

@@ -31,7 +31,7 @@ TEST(TranslateLetterTest, OlderNumberingsMapOntoTodaysLetters) {
 TEST(ChooseModeTest, EveryLetterOnEveryClass) {
   struct Case {
     char letter;
-    uint8_t adapterClass;
+    uint8_t adapterClass;  // as numbered: 1 Hercules .. 5 VGA
     uint8_t sizeClass;
     uint16_t colours;
     int16_t mode480;
@@ -54,21 +54,21 @@ TEST(ChooseModeTest, EveryLetterOnEveryClass) {
       {'Z', 5, 0, 16, 18, 18, Planar16Double, true}, {'Z', 3, 0, 17, -1, 16, Planar16Dither, true},
   };
   for (const Case& c : cases) {
-    const auto m = chooseMode(c.letter, c.adapterClass, c.sizeClass, c.colours, c.mode480);
+    const auto m = chooseMode(c.letter, static_cast<AdapterClass>(c.adapterClass), c.sizeClass, c.colours, c.mode480);
     ASSERT_TRUE(m) << c.letter;
     EXPECT_EQ(m->biosMode, c.biosMode) << c.letter << " class " << int{c.adapterClass};
     EXPECT_EQ(m->writerKind, c.kind) << c.letter << " class " << int{c.adapterClass};
     EXPECT_EQ(m->doubled, c.doubled) << c.letter << " class " << int{c.adapterClass};
   }
   for (char l = 'S'; l <= 'Y'; ++l) {
-    const auto m = chooseMode(l, 0, 1, 256, -1);
+    const auto m = chooseMode(l, AdapterClass::None, 1, 256, -1);
     ASSERT_TRUE(m);
     EXPECT_EQ(m->biosMode, kDriverModeId);
     EXPECT_EQ(m->writerKind, DriverRows);
     EXPECT_EQ(m->driverMode, l - 'S');
   }
   // Letters a large driver table adds after "Y", and anything unknown, select nothing.
-  for (char l : {'[', '\\', '0', 'a', ' '}) EXPECT_FALSE(chooseMode(l, 5, 0, 256, 18)) << l;
+  for (char l : {'[', '\\', '0', 'a', ' '}) EXPECT_FALSE(chooseMode(l, AdapterClass::Vga, 0, 256, 18)) << l;
 }
 
 // What one M command left: the mode on the card and the set-up.
@@ -135,14 +135,14 @@ TEST_F(ShowGifTest, LettersOnTheirMachines) {
     EXPECT_EQ(r.display.visibleWidth, c.visibleW) << what;
     EXPECT_EQ(r.display.visibleHeight, c.visibleH) << what;
     EXPECT_TRUE(r.display.canPan) << what;
-    EXPECT_TRUE(rig.s().show.graphicsActive) << what;
+    EXPECT_TRUE(rig.s().video.modeSet.graphicsActive) << what;
     EXPECT_EQ(rig.s().decode.decodeResult, 0) << what;
   }
 }
 
 TEST_F(ShowGifTest, StoreGeometryFollowsTheWriterAndTheLogicalWidth) {
   ShowRig rig("cga");
-  const uint16_t rows = rig.s().show.pictureRows;
+  const uint16_t rows = rig.s().decode.mem.pictureRows;
   struct Case {
     char letter;
     int w;
@@ -179,7 +179,7 @@ TEST_F(ShowGifTest, PlanarPicturesLiveInAVirtualScreen) {
 
 TEST_F(ShowGifTest, PanBypassKeepsTheModesOwnLayoutAndPansNowhere) {
   ShowRig rig("ega");
-  rig.s().show.panBypass = true;
+  rig.s().show.output.panBypass = true;
   const Shown r = showOn(rig, 800, 600, '7');
   EXPECT_EQ(r.out.planeStride, 80);
   EXPECT_EQ(r.out.screenWidth, 640);
@@ -203,7 +203,7 @@ TEST_F(ShowGifTest, DoubledPEndsUpPanningOverTheRestOfThePicture) {
 
 TEST_F(ShowGifTest, Mode480EqualToAnotherLettersModeMakesIt640x480) {
   ShowRig rig("ega");
-  rig.s().show.mode480 = 16;
+  rig.s().show.output.mode480 = 16;
   rig.allow();
   const Shown r = showOn(rig, 640, 480, '7');
   EXPECT_EQ(r.display.modeId, kMode480Id);
@@ -213,7 +213,7 @@ TEST_F(ShowGifTest, Mode480EqualToAnotherLettersModeMakesIt640x480) {
 
 TEST_F(ShowGifTest, LetterSchemeTranslatesBeforeTheAllowedCheck) {
   ShowRig rig("ega");  // "9" is not allowed without a 640x480 mode, "7" is
-  rig.s().show.letterScheme = 2;
+  rig.s().show.output.letterScheme = 2;
   const Shown r = showOn(rig, 640, 350, '9');
   EXPECT_EQ(r.display.modeLetter, '7');
   EXPECT_EQ(r.biosModeByte, 16);
@@ -230,13 +230,13 @@ TEST_F(ShowGifTest, RefusedLettersOnlySoundTheErrorTone) {
   for (const Case& c : {Case{"vga", 'Z', 321}, Case{"ega", '8', 100}, Case{"ega", '9', 100},
                         Case{"herc", '1', 100}, Case{"cga", 'Q', 100}, Case{"vga", 'S', 100}}) {
     ShowRig rig(c.profile);
-    rig.s().show.soundsOn = true;
+    rig.s().show.output.soundsOn = true;
     const uint8_t textMode = rig.bus().bda8(pc::bda::kVideoMode);
     const size_t tones = rig.machine->speaker().log().size();
     const Shown r = showOn(rig, c.w, 50, c.letter);
     const std::string what = std::string(c.profile) + " " + c.letter;
     EXPECT_EQ(r.biosModeByte, textMode) << what;
-    EXPECT_FALSE(rig.s().show.graphicsActive) << what;
+    EXPECT_FALSE(rig.s().video.modeSet.graphicsActive) << what;
     EXPECT_GT(rig.machine->speaker().log().size(), tones) << what;
   }
 }
@@ -253,7 +253,7 @@ TEST_F(ShowGifTest, ARefusedLetterKeepsThePreviousPicture) {
 
 TEST_F(ShowGifTest, LittleMemoryLeavesNoRoomToPan) {
   ShowRig rig("cga", 60);
-  ASSERT_LT(rig.s().show.pictureRows, 200);
+  ASSERT_LT(rig.s().decode.mem.pictureRows, 200);
   const Shown r = showOn(rig, 5000, 50, 'A');  // 640-byte rows
   EXPECT_FALSE(r.display.canPan);
   const host::Frame before = rig.frame();

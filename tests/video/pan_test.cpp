@@ -104,7 +104,7 @@ TEST(PanStepsTest, StepsByModeHalvedWhenDoubled) {
     DisplaySetup& d = rig.s().video.display;
     d.modeId = c.modeId;
     d.doubleWidth = d.doubleHeight = c.doubled;
-    const PanSteps st = panSteps(rig.s());
+    const PanSteps st = panSteps(rig.s().output());
     EXPECT_EQ(st.vertical, c.vertical) << c.modeId << " " << c.doubled;
     EXPECT_EQ(st.horizontal, c.horizontal) << c.modeId << " " << c.doubled;
   }

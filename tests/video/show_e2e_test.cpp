@@ -146,14 +146,14 @@ TEST(ShowE2eTest, DriverModeGetsEveryRowAndPansByRedraw) {
   std::ofstream(drv, std::ios::binary).write(reinterpret_cast<const char*>(image.data()),
                                              static_cast<std::streamsize>(image.size()));
   rig.s().show.driverFileName = rig.machine->dos().dosPath(drv);
-  LoadDriver(rig.s());
+  LoadDriver(rig.s().output(), rig.s().show.driverFileName);
   rig.allow();
   const std::string gif = makeGif(rig.dir.path, "p", 640, 440, rich);
   rig.showGif(gif, 'S');
   pc::DriverCard& card = rig.machine->driverCard();
   EXPECT_EQ(card.currentMode(), 0);
   EXPECT_EQ(card.rowsPut(), 400u) << "rows below the driver's screen are only stored";
-  EXPECT_EQ(rig.s().show.modeSet.driverModeFlags, pc::kDriverFlagDac | pc::kDriverFlagLeave);
+  EXPECT_EQ(rig.s().video.modeSet.driverModeFlags, pc::kDriverFlagDac | pc::kDriverFlagLeave);
   EXPECT_TRUE(rig.s().video.display.dacDriver);
   const host::Frame f = rig.frame();
   ASSERT_EQ(f.width, 640);

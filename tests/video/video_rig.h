@@ -121,11 +121,11 @@ struct ShowRig {
     slides::SlideShow& s = *show;
     textscreen::StartTextServices(s.ts);
     slides::ClassifyAdapter(s);
-    if (s.show.adapterClass == 5) s.show.mode480 = 18;
-    EXPECT_TRUE(decode::layoutReadBlock(s, decode::kMediumCapacity));
+    if (s.show.output.adapterClass == video::AdapterClass::Vga) s.show.output.mode480 = 18;
+    EXPECT_TRUE(decode::layoutReadBlock(s.pc, s.decode.mem, decode::kMediumCapacity));
     const uint32_t rows = std::min<uint32_t>(machine->heap().maxAvail() / 640, 1000);
-    s.show.pictureBuffer = machine->heap().allocate(rows * 640).value_or(pc::FarPtr{});
-    s.show.pictureRows = static_cast<uint16_t>(rows);
+    s.decode.mem.pictureBuffer = machine->heap().allocate(rows * 640).value_or(pc::FarPtr{});
+    s.decode.mem.pictureRows = static_cast<uint16_t>(rows);
     allow();
   }
   ShowRig(const ShowRig&) = delete;
@@ -155,11 +155,11 @@ struct ShowRig {
 
   slides::SlideShow& s() { return *show; }
   pc::Bus& bus() { return machine->bus(); }
-  decode::RowOutput rowOutput() { return decode::loadRowOutput(bus(), show->show.rowOutput); }
-  decode::ReadHeader header() { return decode::loadHeader(bus(), show->show.readBlock); }
+  decode::RowOutput rowOutput() { return decode::loadRowOutput(bus(), show->decode.mem.rowOutput); }
+  decode::ReadHeader header() { return decode::loadHeader(bus(), show->decode.mem.readBlock); }
   // Byte i of store row r.
   uint8_t store(uint32_t r, uint32_t i) {
-    return bus().read8(show->show.pictureBuffer.linear() + r * show->decode.store.rowPitch + i);
+    return bus().read8(show->decode.mem.pictureBuffer.linear() + r * show->decode.store.rowPitch + i);
   }
   // The 4-bit colour of planar pixel (x, y) at a row stride, read plane by plane.
   uint8_t planarPixel(uint32_t x, uint32_t y, uint32_t stride) {

@@ -20,19 +20,19 @@ class WritersTest : public ::testing::Test {
   void enter(const char* profile, uint8_t mode, WriterKind kind, uint16_t width, uint16_t planeStride = 80) {
     rig_ = std::make_unique<ShowRig>(profile);
     kind_ = kind;
-    enterGraphics(rig_->s(), mode);
-    setupPictureBuffer(rig_->s(), width, kStoredBits[static_cast<size_t>(kind)]);
+    enterGraphics(rig_->s().output(), mode);
+    storeGeometry(rig_->s().decode.mem, width, kStoredBits[static_cast<size_t>(kind)], rig_->s().decode.store);
     decode::RowOutput o = rig_->rowOutput();
     o.planeStride = planeStride;
-    decode::storeRowOutput(rig_->bus(), rig_->s().show.rowOutput, o);
+    decode::storeRowOutput(rig_->bus(), rig_->s().decode.mem.rowOutput, o);
   }
-  pc::FarPtr storeRow(uint32_t r) { return rig_->s().show.pictureBuffer + r * rig_->s().decode.store.rowPitch; }
+  pc::FarPtr storeRow(uint32_t r) { return rig_->s().decode.mem.pictureBuffer + r * rig_->s().decode.store.rowPitch; }
   void pack(uint32_t r, uint16_t column, const Bytes& px) {
-    kWriterTable[static_cast<size_t>(kind_)].packRow(rig_->s(), px.data(), static_cast<uint16_t>(px.size()),
+    kWriterTable[static_cast<size_t>(kind_)].packRow(rig_->s().output(), px.data(), static_cast<uint16_t>(px.size()),
                                                      storeRow(r), column, rig_->s().decode.store.halfPitch);
   }
   void put(uint16_t y, uint16_t column, const Bytes& px) {
-    kWriterTable[static_cast<size_t>(kind_)].putRow(rig_->s(), px.data(), static_cast<uint16_t>(px.size()), y,
+    kWriterTable[static_cast<size_t>(kind_)].putRow(rig_->s().output(), px.data(), static_cast<uint16_t>(px.size()), y,
                                                     column, storeRow(y), rig_->s().decode.store.halfPitch);
   }
   // Both halves, as the decoder calls them.
@@ -160,7 +160,7 @@ TEST_F(WritersTest, PlanarWritersSetEachPixelAndRestoreTheController) {
   EXPECT_EQ(f.pixels[10 * 640 + 9], 0x000000u);
 
   // putPlanarRun writes a 640-wide screen row the same way.
-  putPlanarRun(rig_->s(), 479, 630, 10, std::array<uint8_t, 10>{7, 7, 7, 7, 7, 7, 7, 7, 7, 14}.data());
+  putPlanarRun(rig_->s().output(), 479, 630, 10, std::array<uint8_t, 10>{7, 7, 7, 7, 7, 7, 7, 7, 7, 14}.data());
   EXPECT_EQ(rig_->planarPixel(639, 479, 80), 14);
   EXPECT_EQ(rig_->planarPixel(630, 479, 80), 7);
   EXPECT_EQ(gc(8), 0xFF);

@@ -10,7 +10,7 @@
 
 #include "decode/paint.h"
 #include "decode/state.h"
-#include "paint_rig.h"
+#include "decode/paint_rig.h"
 
 namespace lumi::decode {
 namespace {
@@ -82,13 +82,13 @@ class PaintView : public ::testing::TestWithParam<ViewCase> {};
 TEST_P(PaintView, MatchesNetpbmAtTheTopAndAfterScrolling) {
   const ViewCase c = GetParam();
   PictureRig rig(c.profile);
-  if (c.mode480 != 0) rig.s().show.mode480 = c.mode480;
+  if (c.mode480 != 0) rig.s().show.output.mode480 = c.mode480;
   const Encoded e = encode(rig, c.macBinary);
   ASSERT_EQ(e.oracle.width, 576);
   ASSERT_EQ(e.oracle.height, 720);
 
   rig.open(e.file);
-  ASSERT_EQ(rig.s().show.imageKind, 3);
+  ASSERT_EQ(rig.s().show.imageKind, decode::ImageKind::MacPaint);
   EXPECT_EQ(rig.s().decode.paintDataOffset, c.macBinary ? 640 : 512);
   rig.obey(c.line);
   const PaintState& paint = rig.s().decode.paint;
@@ -135,7 +135,7 @@ TEST(PaintShort, ShortPictureDoesNotScroll) {
   for (int row = 0; row < 100; ++row) file.insert(file.end(), {0xB9, 0xFF});  // 72 black bytes
   PictureRig rig("cga");
   rig.openBytes(file);
-  ASSERT_EQ(rig.s().show.imageKind, 3);
+  ASSERT_EQ(rig.s().show.imageKind, decode::ImageKind::MacPaint);
   rig.obey("M");
   EXPECT_EQ(rig.s().decode.paint.paintMaxTop, -100);
   const uint64_t before = rig.bus().activity();
@@ -164,8 +164,8 @@ TEST(PaintHalf, LevelsAreTheWhiteCountsOfEachCell) {
   for (const HalfCase& c : {HalfCase{"ega", 0, 350}, HalfCase{"vga", 0x12, 480}}) {
     SCOPED_TRACE(c.profile);
     PictureRig rig(c.profile);
-    if (c.mode480 != 0) rig.s().show.mode480 = c.mode480;
-    rig.s().show.soundsOn = true;
+    if (c.mode480 != 0) rig.s().show.output.mode480 = c.mode480;
+    rig.s().show.output.soundsOn = true;
     const Encoded e = encode(rig, false);
     rig.open(e.file);
     rig.obey("MA");
@@ -216,7 +216,7 @@ TEST(PaintHalf, OtherAdaptersWarn) {
   for (const char* profile : {"cga", "herc", "mcga"}) {
     SCOPED_TRACE(profile);
     PictureRig rig(profile);
-    rig.s().show.soundsOn = true;
+    rig.s().show.output.soundsOn = true;
     const Encoded e = encode(rig, false);
     rig.open(e.file);
     rig.obey("M");

@@ -5,7 +5,7 @@
 
 #include "decode/rle.h"
 #include "decode/state.h"
-#include "paint_rig.h"
+#include "decode/paint_rig.h"
 
 namespace lumi::decode {
 namespace {
@@ -63,7 +63,7 @@ TEST_P(RleShow, MatchesNetpbmNormalInvertedAndBack) {
   ASSERT_EQ(e.oracle.height, c.height);
 
   rig.open(e.file);
-  ASSERT_EQ(rig.s().show.imageKind, 2);
+  ASSERT_EQ(rig.s().show.imageKind, decode::ImageKind::Rle);
   rig.obey("M");
   EXPECT_FALSE(rig.s().show.pictureOpen);  // read whole and closed by the first M
   EXPECT_EQ(rig.s().decode.rle.rleType, c.width == 256 ? 'H' : 'M');
