@@ -75,11 +75,6 @@ void Bus::out8(uint16_t port, uint8_t value) {
   }
 }
 
-void Bus::out16(uint16_t port, uint16_t value) {
-  out8(port, static_cast<uint8_t>(value));
-  out8(static_cast<uint16_t>(port + 1), static_cast<uint8_t>(value >> 8));
-}
-
 void Bus::attachMemory(MemoryDevice* dev) {
   memoryDevices_.push_back(dev);
   remapVideo();

@@ -116,8 +116,6 @@ class Bus {
   // I/O ports.
   uint8_t in8(uint16_t port);
   void out8(uint16_t port, uint8_t value);
-  // An index/data pair written with one word out (low byte to port, high to port + 1).
-  void out16(uint16_t port, uint16_t value);
 
   // Card registration. Cards call remapVideo() whenever their memory window moves.
   void attachMemory(MemoryDevice* dev);

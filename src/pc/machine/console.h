@@ -35,11 +35,6 @@ class Console {
   int whereY();
   void setAttr(uint8_t attr) { attr_ = attr; }
   uint8_t attr() const { return attr_; }
-  // Window corners, screen coordinates from 1.
-  int windowLeft() const { return left_ + 1; }
-  int windowTop() const { return top_ + 1; }
-  int windowRight() const { return right_ + 1; }
-  int windowBottom() const { return bottom_ + 1; }
 
   void clrScr();
   void clrEol();

@@ -1,7 +1,9 @@
-// The whole virtual PC: clock, bus, video cards with their BIOS, keyboard BIOS, MS-DOS,
-// speaker, the program's heap and text console, and the run-time services a DOS
-// program's language library gives it (exit procedures, halt, the run-time error
-// report). A Machine is a plain object: tests create as many as they like.
+// pc/ is the virtual PC, below every program folder and above the front ends' interface
+// (host/display.h) only. A Machine is the whole of it: clock, bus, video cards with
+// their BIOS, keyboard BIOS, MS-DOS, speaker, the program's heap and text console, and
+// the run-time services a DOS program's language library gives it (exit procedures,
+// halt, the run-time error report). It is a plain object: tests create as many as they
+// like.
 #pragma once
 
 #include <functional>
@@ -78,7 +80,6 @@ class Machine : public host::FrameSource {
   Heap& heap() { return heap_; }
   Console& console() { return *console_; }
   host::Display& display() { return display_; }
-  int cardCount() const { return static_cast<int>(cards_.size()); }
   Adapter& card(int i) { return *cards_[static_cast<size_t>(i)]; }
   DriverCard& driverCard() { return driverCard_; }
 

@@ -85,11 +85,7 @@ bool CgaCard::in8(uint16_t port, uint8_t& value) {
 
 bool CgaCard::out8(uint16_t port, uint8_t value) {
   if (port >= 0x3D0 && port <= 0x3D7) {
-    if (port & 1) {
-      if (crtc_.write(value)) touched();
-    } else {
-      crtc_.selectIndex(value);
-    }
+    if (crtc_.writePort(port, value)) touched();
     return true;
   }
   if (port == 0x3D8) {

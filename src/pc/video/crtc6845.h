@@ -37,6 +37,13 @@ struct Crtc6845 {
   bool allReadable = false;                  // a CRTC variant whose registers all read back
 
   void selectIndex(uint8_t v) { index = v & 0x1F; }
+  // A write to one of the ports the 6845 answers at: even ports take the index, odd ones
+  // the data. True when a register changed.
+  bool writePort(uint16_t port, uint8_t v) {
+    if (port & 1) return write(v);
+    selectIndex(v);
+    return false;
+  }
   // False when the write changed nothing visible.
   bool write(uint8_t v) {
     if (index >= crtc::kCount || regs[index] == v) return false;

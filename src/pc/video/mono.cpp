@@ -98,11 +98,7 @@ bool MonoCard::in8(uint16_t port, uint8_t& value) {
 
 bool MonoCard::out8(uint16_t port, uint8_t value) {
   if (port >= 0x3B0 && port <= 0x3B7) {
-    if (port & 1) {
-      if (crtc_.write(value)) touched();
-    } else {
-      crtc_.selectIndex(value);
-    }
+    if (crtc_.writePort(port, value)) touched();
     return true;
   }
   if (port == 0x3B8) {
