@@ -84,13 +84,13 @@ struct Player {
     sink = mode13 ? static_cast<decode::RowSink*>(&*writer) : show.get();
     const auto handle = machine->dos().open(machine->dos().dosPath(p.path), pc::OpenMode::Read);
     decode::detectKind(show->decoder(), handle.value);
-    decode::RowOutput r = decode::loadRowOutput(machine->bus(), show->decode.mem.rowOutput);
+    decode::RowOutput r = decode::loadRowOutput(machine->bus(), show->decode.mem);
     r.screenWidth = mode13 ? 320 : 0xFFFF;
     r.screenHeight = mode13 ? 200 : 0xFFFF;
     if (mode13) machine->video().setMode(0x13);
     r.bufferRows = rows;
     for (int i = 0; i < 256; ++i) r.colourMap[i] = static_cast<uint8_t>(i);  // as in mode 0x13
-    decode::storeRowOutput(machine->bus(), show->decode.mem.rowOutput, r);
+    decode::storeRowOutput(machine->bus(), show->decode.mem, r);
   }
   // The M command's calling order: header, then the block loop from the first block.
   uint16_t play() {

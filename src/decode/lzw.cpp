@@ -228,8 +228,9 @@ bool handOffRow(Frame& f) {
   const StoreGeometry& geo = f.s->decode.store;
   const pc::FarPtr storeAt = f.s->decode.mem.pictureBuffer + uint32_t(std::max<int16_t>(storeRow, 0)) * geo.rowPitch;
   if (storeRow >= 0) f.rows->packRow(row, n, storeAt, o.column, geo.halfPitch);
+  const RowOutputView live(bus, f.s->decode.mem);
   if (o.row < o.screenHeight) {
-    const uint16_t column = peek16(bus, f.rowOutputAt + ro::kColumn);
+    const uint16_t column = live.column();
     const auto visible = static_cast<int16_t>(std::min(o.rightEdge, o.screenWidth) - column);
     if (visible > 0) {
       f.rows->putRow(row, std::min(static_cast<uint16_t>(visible), n), o.row, column, storeAt,
@@ -238,9 +239,9 @@ bool handOffRow(Frame& f) {
   }
   o.column = o.leftEdge;
   advanceRow(o);
-  poke16(bus, f.rowOutputAt + ro::kColumn, o.column);
-  poke16(bus, f.rowOutputAt + ro::kRow, o.row);
-  poke16(bus, f.rowOutputAt + ro::kPass, o.pass);
+  live.setColumn(o.column);
+  live.setRow(o.row);
+  live.setPass(o.pass);
   if (stopKeyWaiting(f)) {
     f.stop = 1;
     f.result = LzwResult::Done;
@@ -521,7 +522,7 @@ void start(Frame& f, const DecodeContext& s, RowSink& rows) {
   f.rowOutputAt = s.decode.mem.rowOutput.linear();
   f.window = bus.ram(f.rowOutputAt + kWindowOffset);
   f.rowBuffer = bus.ram(f.rowOutputAt + kRowBufferOffset);
-  f.out = loadRowOutput(bus, s.decode.mem.rowOutput);
+  f.out = loadRowOutput(bus, s.decode.mem);
   f.identityMap = true;
   for (uint16_t i = 0; i < 256; ++i) f.identityMap = f.identityMap && f.out.colourMap[i] == i;
   f.result = LzwResult::Done;

@@ -1,44 +1,37 @@
-// Moving the read block's records between the PC's memory and host copies, and the
-// placement of a read block in the heap.
+// Whole-record snapshots of the read block's records, and the placement of a read
+// block in the heap.
 #include "decode/read_block.h"
 
 
 namespace lumi::decode {
 
-ReadHeader loadHeader(pc::Bus& bus, pc::FarPtr block) {
-  const uint32_t at = block.linear();
-  ReadHeader h;
-  h.handle = peek16(bus, at + hdr::kHandle);
-  h.validCount = peek16(bus, at + hdr::kValidCount);
-  h.blockIndex = peek16(bus, at + hdr::kBlockIndex);
-  h.position = peek16(bus, at + hdr::kPosition);
-  h.highestRow = static_cast<int16_t>(peek16(bus, at + hdr::kHighestRow));
-  h.capacity = peek16(bus, at + hdr::kCapacity);
-  h.stopRequested = *bus.ram(at + hdr::kStopRequested);
-  h.widestRight = peek16(bus, at + hdr::kWidestRight);
-  return h;
+ReadHeader loadHeader(pc::Bus& bus, const PictureMemory& mem) {
+  const ReadBufferView v(bus, mem);
+  return {v.handle(),   v.validCount(), v.blockIndex(), v.position(), v.highestRow(),
+          v.capacity(), static_cast<uint8_t>(StopFlagView(bus, mem).requested() ? 1 : 0),
+          v.widestRight()};
 }
 
-void storeHeader(pc::Bus& bus, pc::FarPtr block, const ReadHeader& h) {
-  const uint32_t at = block.linear();
-  poke16(bus, at + hdr::kHandle, h.handle);
-  poke16(bus, at + hdr::kValidCount, h.validCount);
-  poke16(bus, at + hdr::kBlockIndex, h.blockIndex);
-  poke16(bus, at + hdr::kPosition, h.position);
-  poke16(bus, at + hdr::kHighestRow, static_cast<uint16_t>(h.highestRow));
-  poke16(bus, at + hdr::kCapacity, h.capacity);
-  *bus.ram(at + hdr::kStopRequested) = h.stopRequested;
-  poke16(bus, at + hdr::kWidestRight, h.widestRight);
+void storeHeader(pc::Bus& bus, const PictureMemory& mem, const ReadHeader& h) {
+  const ReadBufferView v(bus, mem);
+  v.setHandle(h.handle);
+  v.setValidCount(h.validCount);
+  v.setBlockIndex(h.blockIndex);
+  v.setPosition(h.position);
+  v.setHighestRow(h.highestRow);
+  v.setCapacity(h.capacity);
+  StopFlagView(bus, mem).set(h.stopRequested != 0);
+  v.setWidestRight(h.widestRight);
 }
 
-RowOutput loadRowOutput(pc::Bus& bus, pc::FarPtr rowOutput) {
+RowOutput loadRowOutput(pc::Bus& bus, const PictureMemory& mem) {
   RowOutput r;
-  std::memcpy(&r, bus.ram(rowOutput.linear()), sizeof r);
+  std::memcpy(&r, bus.ram(mem.rowOutput.linear()), sizeof r);
   return r;
 }
 
-void storeRowOutput(pc::Bus& bus, pc::FarPtr rowOutput, const RowOutput& r) {
-  std::memcpy(bus.ram(rowOutput.linear()), &r, sizeof r);
+void storeRowOutput(pc::Bus& bus, const PictureMemory& mem, const RowOutput& r) {
+  std::memcpy(bus.ram(mem.rowOutput.linear()), &r, sizeof r);
 }
 
 bool layoutReadBlock(pc::Machine& pc, PictureMemory& mem, uint16_t capacity) {

@@ -2,8 +2,9 @@
 // area) and, behind the data area, the LZW work area with the code tables, the
 // RowOutput record, the decoder's variables, its input window and its row buffer. The
 // layout is fixed because the video side reads RowOutput and the header's report
-// fields at the same addresses. Fields are moved in and out with memcpy: the header has
-// an odd-aligned word (widestRight) and nothing here is a C++ object in its own right.
+// fields at the same addresses. The records are reached through typed views, one per
+// record, that read and write each field in memory with memcpy: the header has an
+// odd-aligned word (widestRight) and nothing here is a C++ object in its own right.
 #pragma once
 
 #include <array>
@@ -46,7 +47,7 @@ inline constexpr uint32_t kStopRequested = 12;
 inline constexpr uint32_t kWidestRight = 13;
 }  // namespace hdr
 
-// A host copy of the ReadBuffer header.
+// A snapshot of the ReadBuffer header (tests compare whole headers).
 struct ReadHeader {
   uint16_t handle = 0;        // DOS handle of the open picture file
   uint16_t validCount = 0;    // bytes the last refill placed in the data area
@@ -76,13 +77,6 @@ struct RowOutput {
   uint16_t bottomEdge;              // image's bottom edge, exclusive
   uint16_t planeStride;             // bytes per video-memory row of the planar writers
 };
-
-// Byte offsets of the RowOutput fields the decoder updates row by row.
-namespace ro {
-inline constexpr uint32_t kPass = offsetof(RowOutput, pass);
-inline constexpr uint32_t kRow = offsetof(RowOutput, row);
-inline constexpr uint32_t kColumn = offsetof(RowOutput, column);
-}  // namespace ro
 
 static_assert(sizeof(RowOutput) == 288 && offsetof(RowOutput, screenWidth) == 258 &&
               offsetof(RowOutput, passStart) == 264 && offsetof(RowOutput, planeStride) == 286,
@@ -177,6 +171,7 @@ class RowOutputView : public RecordView {
     std::memcpy(bytes(offsetof(RowOutput, passStep), 4), step.data(), 4);
   }
   void setRow(uint16_t v) const { set(offsetof(RowOutput, row), v); }
+  uint16_t column() const { return get<uint16_t>(offsetof(RowOutput, column)); }
   void setColumn(uint16_t v) const { set(offsetof(RowOutput, column), v); }
   uint16_t bufferRows() const { return get<uint16_t>(offsetof(RowOutput, bufferRows)); }
   void setBufferRows(uint16_t v) const { set(offsetof(RowOutput, bufferRows), v); }
@@ -189,19 +184,12 @@ class RowOutputView : public RecordView {
   void setPlaneStride(uint16_t v) const { set(offsetof(RowOutput, planeStride), v); }
 };
 
-// Snapshots of the records, for the decoder's own frame and for tests.
-ReadHeader loadHeader(pc::Bus& bus, pc::FarPtr block);
-void storeHeader(pc::Bus& bus, pc::FarPtr block, const ReadHeader& h);
-RowOutput loadRowOutput(pc::Bus& bus, pc::FarPtr rowOutput);
-void storeRowOutput(pc::Bus& bus, pc::FarPtr rowOutput, const RowOutput& r);
-
-// One 16-bit field of a record in the PC's memory.
-inline uint16_t peek16(pc::Bus& bus, uint32_t linear) {
-  uint16_t v;
-  std::memcpy(&v, bus.ram(linear), 2);
-  return v;
-}
-inline void poke16(pc::Bus& bus, uint32_t linear, uint16_t v) { std::memcpy(bus.ram(linear), &v, 2); }
+// Whole-record snapshots: RowOutput for the LZW decoder's frame, which owns the row
+// fields while it runs and writes them back row by row; both for tests.
+ReadHeader loadHeader(pc::Bus& bus, const PictureMemory& mem);
+void storeHeader(pc::Bus& bus, const PictureMemory& mem, const ReadHeader& h);
+RowOutput loadRowOutput(pc::Bus& bus, const PictureMemory& mem);
+void storeRowOutput(pc::Bus& bus, const PictureMemory& mem, const RowOutput& r);
 
 // Takes a read block for a data area of `capacity` bytes from the machine's heap, on a
 // 16-byte boundary as the start-up's memory plan does, with a zero header whose capacity

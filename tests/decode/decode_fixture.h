@@ -109,10 +109,10 @@ struct Rig {
   }
 
   pc::Bus& bus() { return machine->bus(); }
-  ReadHeader header() { return loadHeader(bus(), show->decode.mem.readBlock); }
-  void setHeader(const ReadHeader& h) { storeHeader(bus(), show->decode.mem.readBlock, h); }
-  RowOutput rowOutput() { return loadRowOutput(bus(), show->decode.mem.rowOutput); }
-  void setRowOutput(const RowOutput& r) { storeRowOutput(bus(), show->decode.mem.rowOutput, r); }
+  ReadHeader header() { return loadHeader(bus(), show->decode.mem); }
+  void setHeader(const ReadHeader& h) { storeHeader(bus(), show->decode.mem, h); }
+  RowOutput rowOutput() { return loadRowOutput(bus(), show->decode.mem); }
+  void setRowOutput(const RowOutput& r) { storeRowOutput(bus(), show->decode.mem, r); }
   // A screen and store large enough that every row is stored and shown.
   void wideOpen() {
     RowOutput r = rowOutput();

@@ -138,11 +138,11 @@ TEST(GifSuite, FramesWhereOurRulesAgree) {
     show.decode.mem = machineRig->show->decode.mem;
     show.canvas = {width, height, std::vector<uint32_t>(size_t(width) * size_t(height), Canvas::kUnset)};
     detectKind(show.decoder(), machineRig->open(readFile(kSuite + conf.at("config.input"))));
-    RowOutput r = loadRowOutput(show.pc.bus(), show.decode.mem.rowOutput);
+    RowOutput r = loadRowOutput(show.pc.bus(), show.decode.mem);
     r.screenWidth = 0xFFFF;
     r.screenHeight = 0xFFFF;
     r.bufferRows = 16;
-    storeRowOutput(show.pc.bus(), show.decode.mem.rowOutput, r);
+    storeRowOutput(show.pc.bus(), show.decode.mem, r);
     rewindToHeader(show.decoder());
     readScreenHeader(show.decoder());
     readBlocks(show.decoder(), show);

@@ -155,8 +155,8 @@ struct ShowRig {
 
   slides::SlideShow& s() { return *show; }
   pc::Bus& bus() { return machine->bus(); }
-  decode::RowOutput rowOutput() { return decode::loadRowOutput(bus(), show->decode.mem.rowOutput); }
-  decode::ReadHeader header() { return decode::loadHeader(bus(), show->decode.mem.readBlock); }
+  decode::RowOutput rowOutput() { return decode::loadRowOutput(bus(), show->decode.mem); }
+  decode::ReadHeader header() { return decode::loadHeader(bus(), show->decode.mem); }
   // Byte i of store row r.
   uint8_t store(uint32_t r, uint32_t i) {
     return bus().read8(show->decode.mem.pictureBuffer.linear() + r * show->decode.store.rowPitch + i);

@@ -24,7 +24,7 @@ class WritersTest : public ::testing::Test {
     storeGeometry(rig_->s().decode.mem, width, kStoredBits[static_cast<size_t>(kind)], rig_->s().decode.store);
     decode::RowOutput o = rig_->rowOutput();
     o.planeStride = planeStride;
-    decode::storeRowOutput(rig_->bus(), rig_->s().decode.mem.rowOutput, o);
+    decode::storeRowOutput(rig_->bus(), rig_->s().decode.mem, o);
   }
   pc::FarPtr storeRow(uint32_t r) { return rig_->s().decode.mem.pictureBuffer + r * rig_->s().decode.store.rowPitch; }
   void pack(uint32_t r, uint16_t column, const Bytes& px) {
