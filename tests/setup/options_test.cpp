@@ -5,6 +5,11 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
 #include "setup_fixture.h"
 
 namespace lumi::setup {
@@ -44,84 +49,28 @@ int16_t mode480Of(const std::string& file) {
   return static_cast<int16_t>(static_cast<uint8_t>(file[14]) | static_cast<uint8_t>(file[15]) << 8);
 }
 
+// The screen as its layout rules draw it (data/options_screen.txt): every character and
+// colour of rows 3 to 22, captions, painted fields and the record's values alike.
 TEST_F(SetupTest, OptionsScreenLayout) {
   writeFile(cfg(), bytesOf(fullRecord()));
   const RunResult r = run(kToOptions);
   const Screen& s = r.screen;
-  struct Caption {
-    int row;           // from 0
-    int col;           // from 0
-    bool highlight;    // centre highlight colours, else centre normal
-    const char* text;  // as shown
-  };
-  const Caption captions[] = {
-      {3, 1, true, "Force video mode _______   (or blank)"},
-      {4, 2, false, "H. +H   Hercules"},
-      {5, 2, false, "C. +C   CGA"},
-      {6, 2, false, "E. +E   EGA"},
-      {7, 2, false, "M. +M   MCGA"},
-      {8, 2, false, "V. +V   VGA"},
-      {10, 1, true, "480 line EGA ___________   (or blank)"},
-      {11, 2, false, "1. /A   Ahead Systems"},
-      {12, 2, false, "2. /G   Genoa"},
-      {13, 2, false, "3. /T   Tseng"},
-      {14, 2, false, "4. /V   VGA (eg. Zenith \"VGA\""},
-      {15, 2, false, "5. /P   Paradise AutoSwitch EGA 480"},
-      {16, 2, false, "6. /nnn Other"},
-      {18, 1, true, "EGA panning ____________   (or blank)"},
-      {19, 2, false, "E. #E   Bypass horizontal panning"},
-      {21, 1, true, "PCjr/Tandy 1000 ________   (or blank)"},
-      {22, 2, false, "J. #J   Enable PCjr video modes"},
-      {3, 40, true, "Read buffer size ____________________"},
-      {4, 41, false, "S. #MS  Small  =  2k"},
-      {5, 41, false, "M. #MM  Medium = 25k (default)"},
-      {6, 41, false, "L. #ML  Large  = 50k"},
-      {8, 40, true, "Directory size ___________________"},
-      {9, 44, false, "#Dnnnn (0..9999 files)"},
-      {11, 40, true, "[F4] Directory mask ______"},
-      {13, 40, true, "[F3] Two columns (Y/N) ______________"},
-      {15, 40, true, "[F5] Full directory (Y/N) ___________"},
-      {17, 40, true, "[F2] Log to drive/subdirectory"},
-      {20, 40, true, "Quiet mode _______________   (or blank)"},
-      {21, 42, true, "Q. #Q    Turn sounds off"},
-  };
-  // The painted fields cover a few of the captions' blanks.
-  const int fields[][3] = {{20, 67, 1}, {18, 40, 39}, {15, 78, 1}, {13, 78, 1}, {11, 67, 12}, {8, 75, 4},
-                           {3, 78, 1},  {21, 26, 1},  {18, 26, 1}, {10, 26, 1}, {3, 26, 1}};
-  auto inField = [&](int row, int col) {
-    for (const auto& f : fields) {
-      if (f[0] == row && col >= f[1] && col < f[1] + f[2]) return true;
-    }
-    return false;
-  };
-  for (const Caption& c : captions) {
-    const std::string text = c.text;
-    for (size_t i = 0; i < text.size(); ++i) {
-      const int col = c.col + static_cast<int>(i);
-      if (inField(c.row, col)) continue;
-      EXPECT_EQ(s.ch(c.row, col), text[i]) << c.text << " at " << col;
-      EXPECT_EQ(s.attr(c.row, col), c.highlight ? 0x4F : 0x4E) << c.text << " at " << col;
+  std::ifstream dump(LUMI_SETUP_DATA "/options_screen.txt");
+  ASSERT_TRUE(dump);
+  std::vector<std::string> lines;
+  for (std::string line; std::getline(dump, line);) {
+    if (!line.empty() && line[0] == '|') lines.push_back(line.substr(1, 80));
+  }
+  ASSERT_EQ(lines.size(), 40u);
+  const std::map<char, uint8_t> colours{{'H', 0x4F}, {'N', 0x4E}, {'I', 0x0F}};
+  for (int row = 3; row <= 22; ++row) {
+    const std::string& text = lines[static_cast<size_t>(2 * (row - 3))];
+    const std::string& attrs = lines[static_cast<size_t>(2 * (row - 3) + 1)];
+    EXPECT_EQ(s.row(row), text) << "row " << row;
+    for (int col = 0; col < 80; ++col) {
+      EXPECT_EQ(s.attr(row, col), colours.at(attrs[static_cast<size_t>(col)])) << "row " << row << " column " << col;
     }
   }
-  EXPECT_EQ(s.text(3, 25, 13), " E (or blank)");
-  // The values, in the input-field colours.
-  struct Value {
-    int row;           // from 0
-    int col;           // from 0
-    std::string text;  // what the field shows
-  };
-  const Value values[] = {
-      {3, 26, "E"},  {10, 26, " "}, {18, 26, "E"},           {21, 26, "J"},
-      {3, 78, "M"},  {8, 75, " 300"}, {11, 67, "C:\\PICTURES\\"}, {13, 78, "Y"},
-      {15, 78, "Y"}, {18, 40, "C:\\LUMISCOPE\\LOGS\\A-RATHER-LONG-DIRECTO"},
-      {20, 67, "Q"},
-  };
-  for (const Value& v : values) {
-    EXPECT_EQ(s.text(v.row, v.col, static_cast<int>(v.text.size())), v.text) << v.row << "," << v.col;
-    EXPECT_EQ(s.attr(v.row, v.col), 0x0F) << v.row << "," << v.col;
-  }
-  // The mode-number field is not painted until it is edited.
-  EXPECT_EQ(s.attr(16, 26), 0x4F);
 }
 
 TEST_F(SetupTest, The480LineChoices) {
