@@ -1,5 +1,8 @@
-// One run of vpsetup: the machine, the text-screen units it shares with the slide-show
-// player, and the state of its own units. Tests create as many as they like.
+// setup/ is the program vpsetup, the settings editor: the settings file and its record
+// (which vpslides reads too), the form loop, the options and colour screens and the
+// field editors, over the text-screen units. One SetupEditor is one run: the machine,
+// the units it shares with the slide-show player, and the state of its own units.
+// Tests create as many as they like.
 #pragma once
 
 #include <iosfwd>

@@ -1,5 +1,7 @@
-// The text-screen services both programs link: each unit's state in one plain struct,
-// started once, in a fixed order, before the program's own code.
+// textscreen/ holds the units both programs share, over the virtual PC alone: the screen
+// unit, adapter detection, keyboard, sounds and status line, directories, date and
+// time, small utilities. Each unit's state is one plain struct, started once, in a
+// fixed order, before the program's own code.
 #pragma once
 
 #include <cstdint>
