@@ -124,6 +124,7 @@ class Machine : public host::FrameSource {
   uint32_t quietPolls_ = 0;                       // empty polls with nothing else going on
   bool closed_ = false;                           // the front end was closed
   int pendingRuntimeError_ = 0;                   // report to print after the exit procedures
+  bool limitOver_ = false;                        // the program ended: no time limit any more
 };
 
 // Runs a program's main on the machine and returns its exit code: the code of halt(),
