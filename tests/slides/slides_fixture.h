@@ -148,6 +148,8 @@ class SlidesTest : public ::testing::Test {
     return r;
   }
 
+  // The snapshot directory of the last run.
+  fs::path lastShots() const { return root_ / ("shots" + std::to_string(runs_ - 1)); }
   SlideShow& show() { return *show_; }
   pc::Machine& machine() { return *machine_; }
   // Attribute of a cell of the colour text screen after the run.

@@ -33,6 +33,11 @@ inline constexpr uint16_t kPspSegment = 0x0900;       // program segment prefix
 inline constexpr uint32_t kHeapTop = 0xA0000;         // end of conventional memory
 inline constexpr uint32_t kMaxMemoryKb = 600;         // what fits above the program
 inline constexpr uint32_t kDefaultMemoryKb = 512;     // free heap of a typical 640 KB PC
+// The program's own fixed data, between its prefix and the lowest heap origin: data that
+// must live in PC memory whatever the memory plan leaves free.
+inline constexpr uint16_t kProgramDataSegment = 0x0910;
+inline constexpr uint32_t kProgramDataBytes = 0x0F00;
+static_assert(uint32_t{kProgramDataSegment} * 16 + kProgramDataBytes <= kHeapTop - kMaxMemoryKb * 1024);
 
 // Everything a run is set up with; the host options fill it.
 struct MachineConfig {
