@@ -84,6 +84,11 @@ Machine::Machine(const MachineConfig& config, host::Display& display, std::ostre
 
 Machine::~Machine() { clock_.setListener(nullptr); }
 
+void Machine::feedKeys(std::vector<KeyStep> steps) {
+  feeder_ = KeyFeeder(std::move(steps), clock_.now());
+  clock_.setQuietUntil(0);
+}
+
 void Machine::addExitProc(std::function<void()> proc) { exitProcs_.push_back(std::move(proc)); }
 
 void Machine::halt(int code) { throw ProgramExit{code}; }

@@ -90,6 +90,9 @@ class Machine : public host::FrameSource {
   // Run time: the command line, standard output, exit procedures, ends.
   const std::vector<std::string>& args() const { return config_.args; }
   std::ostream& out() { return out_; }
+  // Replaces what is left of the key script with `steps`, their waits counted from now
+  // (a machine kept for many runs gives each its own keys and time limit).
+  void feedKeys(std::vector<KeyStep> steps);
   // Installs a procedure in front of those installed before; all run at every end.
   void addExitProc(std::function<void()> proc);
   [[noreturn]] void halt(int code);
