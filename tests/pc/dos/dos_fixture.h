@@ -24,7 +24,7 @@ class DosTest : public ::testing::Test {
     char cwd[PATH_MAX];
     ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
     oldCwd_ = cwd;
-    char tmpl[] = "/tmp/lumiDosXXXXXX";  // mixed case: the DOS form differs from the host's
+    char tmpl[] = "/tmp/LdXXXXXX";  // mixed case: the DOS form differs from the host's
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     root_ = tmpl;
     ASSERT_EQ(::chdir(root_.c_str()), 0);
