@@ -37,6 +37,7 @@ struct Show {
   int code = -1;
   std::string output;                 // standard output and error
   std::string firstScreen;            // the text of the first snapshot
+  std::string firstPng;               // and its picture, in the text colours
   std::vector<std::string> pictures;  // the graphics snapshots, PNG bytes, in order
 };
 
@@ -55,14 +56,14 @@ class HostNamesTest : public ::testing::Test {
 
   // vpslides (from `program`) in `cwd` with the words given, until Esc after 3 seconds.
   Show play(const fs::path& cwd, const std::string& words,
-            const fs::path& program = kAppDir / "vpslides") {
+            const fs::path& program = kAppDir / "vpslides", const std::string& env = "") {
     const fs::path shots = dir_ / "shots";
     fs::remove_all(shots);
-    const auto r = runCommand("cd " + quoted(cwd) + " && " + quoted(program) +
+    const auto r = runCommand("cd " + quoted(cwd) + " && " + env + " " + quoted(program) +
                               " --display=png:" + quoted(shots) +
                               " --time=2026-03-04T13:30:00 --keys='wait:3000 Esc' " + words +
                               " 2>&1");
-    Show s{r.code, r.output, readFile(shots / "0001.txt"), {}};
+    Show s{r.code, r.output, readFile(shots / "0001.txt"), readFile(shots / "0001.png"), {}};
     std::vector<fs::path> pngs;
     for (const auto& e : fs::directory_iterator(shots)) {
       if (e.path().extension() == ".png" && !fs::exists(fs::path(e.path()).replace_extension(".txt")))
@@ -191,11 +192,30 @@ TEST_F(HostNamesTest, DriverAndSettingsBesideAProgramInADeepDirectory) {
                                 keys + "' 2>&1");
   ASSERT_EQ(setup.code, 0) << setup.output;
   ASSERT_TRUE(fs::exists(bin / "VUPIX.CFG"));
-  // The file forces a CGA: the driver's 256-colour mode is no longer shown.
+  EXPECT_FALSE(fs::exists(dir_ / "VUPIX.CFG"));
+  // Its buffer size and text colours are on vpslides' title screen now.
   const Show after = play(dir_, "", bin / "vpslides");
   EXPECT_EQ(after.code, 0) << after.output;
-  EXPECT_TRUE(after.pictures.empty());
-  EXPECT_FALSE(fs::exists(dir_ / "VUPIX.CFG"));
+  EXPECT_NE(before.firstScreen.find("=640x755"), std::string::npos) << before.firstScreen;
+  EXPECT_NE(after.firstScreen.find("=640x741"), std::string::npos) << after.firstScreen;
+  EXPECT_NE(after.firstPng, before.firstPng);
+
+  // A program elsewhere finds the same file through TALMO naming the deep directory.
+  fs::create_directories(dir_ / "other");
+  fs::copy_file(kAppDir / "vpslides", dir_ / "other" / "vpslides");
+  const Show shared = play(dir_, "", dir_ / "other" / "vpslides", "TALMO=" + quoted(bin));
+  EXPECT_EQ(shared.code, 0) << shared.output;
+  EXPECT_EQ(shared.firstPng, after.firstPng);
+}
+
+TEST_F(HostNamesTest, HelpSaysTheRules) {
+  for (const char* program : {"vpslides", "vpsetup"}) {
+    const auto help = runCommand(quoted(kAppDir / program) + " --help");
+    EXPECT_EQ(help.code, 0);
+    for (const char* words : {"Linux path", "LONGER~1.SCR", "drive of its own", "/A, /G, /T"}) {
+      EXPECT_NE(help.output.find(words), std::string::npos) << program << ": " << words;
+    }
+  }
 }
 
 }  // namespace
