@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -66,8 +67,8 @@ class HostNamesTest : public ::testing::Test {
     Show s{r.code, r.output, readFile(shots / "0001.txt"), readFile(shots / "0001.png"), {}};
     std::vector<fs::path> pngs;
     for (const auto& e : fs::directory_iterator(shots)) {
-      if (e.path().extension() == ".png" && !fs::exists(fs::path(e.path()).replace_extension(".txt")))
-        pngs.push_back(e.path());
+      const bool text = fs::exists(fs::path(e.path()).replace_extension(".txt"));
+      if (e.path().extension() == ".png" && !text) pngs.push_back(e.path());
     }
     std::sort(pngs.begin(), pngs.end());
     for (const fs::path& p : pngs) s.pictures.push_back(readFile(p));

@@ -1,8 +1,8 @@
 // MS-DOS as the programs see it: file handles on the host file system behind DOS names,
-// the drives and their current directories (paths.h), directory searches, the environment block and program segment prefix in
-// the PC's memory, the version, country information, date and time. Errors come back
-// as DOS error numbers in the result, never as exceptions; a program's run time decides
-// what an error means.
+// the drives and their current directories (paths.h), directory searches, the
+// environment block and program segment prefix in the PC's memory, the version, country
+// information, date and time. Errors come back as DOS error numbers in the result, never
+// as exceptions; a program's run time decides what an error means.
 #pragma once
 
 #include <array>

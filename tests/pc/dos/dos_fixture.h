@@ -45,6 +45,15 @@ class DosTest : public ::testing::Test {
     std::ifstream in(at(rel), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
   }
+  // What a DOS name opens to (its first 64 bytes), or "error N".
+  static std::string readThrough(Dos& dos, const std::string& name) {
+    const DosResult<uint16_t> f = dos.open(name, OpenMode::Read);
+    if (!f.ok()) return "error " + std::to_string(code(f.error));
+    uint8_t buf[64] = {};
+    const DosResult<uint32_t> n = dos.read(f.value, buf, sizeof buf);
+    dos.close(f.value);
+    return std::string(reinterpret_cast<char*>(buf), n.value);
+  }
   bool exists(const std::string& rel) const { return std::filesystem::exists(at(rel)); }
 
   Clock clock_{ClockKind::Virtual, DateTime{}};

@@ -28,14 +28,6 @@ class DrivesTest : public DosTest {
     writeFile("longername.scr", "long name at the top");
     writeFile("a*b.scr", "star");
   }
-  std::string read(Dos& dos, const std::string& name) {
-    const DosResult<uint16_t> f = dos.open(name, OpenMode::Read);
-    if (!f.ok()) return "error " + std::to_string(code(f.error));
-    uint8_t buf[64] = {};
-    const DosResult<uint32_t> n = dos.read(f.value, buf, sizeof buf);
-    dos.close(f.value);
-    return std::string(reinterpret_cast<char*>(buf), n.value);
-  }
 };
 
 TEST_F(DrivesTest, ADeepWorkingDirectoryIsTheRootOfDriveD) {
@@ -44,20 +36,20 @@ TEST_F(DrivesTest, ADeepWorkingDirectoryIsTheRootOfDriveD) {
   Dos dos(bus_, cfg);
   EXPECT_EQ(dos.currentDrive(), 3);
   EXPECT_EQ(dos.currentDirectory(), "");
-  EXPECT_EQ(read(dos, "SHOW.SCR"), "deep show");
-  EXPECT_EQ(read(dos, "D:\\PICTURES\\CAT.GIF"), "deep cat");
-  EXPECT_EQ(read(dos, "d:longer~1.scr"), "long name");
+  EXPECT_EQ(readThrough(dos, "SHOW.SCR"), "deep show");
+  EXPECT_EQ(readThrough(dos, "D:\\PICTURES\\CAT.GIF"), "deep cat");
+  EXPECT_EQ(readThrough(dos, "d:longer~1.scr"), "long name");
   // ".." stops at the root of the drive, as on a drive made by SUBST.
   EXPECT_EQ(dos.hostPath("D:\\..\\..\\SHOW.SCR"), at(kDeep + "/show.scr"));
   // C: is still the whole host.
   EXPECT_EQ(dos.dosPath(at("top.txt")).substr(0, 3), "C:\\");
-  EXPECT_EQ(read(dos, dos.dosPath(at("top.txt"))), "top");
+  EXPECT_EQ(readThrough(dos, dos.dosPath(at("top.txt"))), "top");
   EXPECT_EQ(dos.dosPath(at(kDeep + "/Pictures/cat.gif")), "D:\\PICTURES\\CAT.GIF");
 
   // Function 3Bh and 47h on the drive; the long C: form is too deep for a current directory.
   EXPECT_EQ(dos.setCurrentDirectory("PICTURES"), DosError::None);
   EXPECT_EQ(dos.currentDirectory(), "PICTURES");
-  EXPECT_EQ(read(dos, "CAT.GIF"), "deep cat");
+  EXPECT_EQ(readThrough(dos, "CAT.GIF"), "deep cat");
   EXPECT_EQ(dos.setCurrentDirectory("D:\\"), DosError::None);
   EXPECT_EQ(dos.currentDirectory(), "");
   EXPECT_EQ(dos.setCurrentDirectory(hostToDos(at(kDeep))), DosError::PathNotFound);
@@ -65,10 +57,10 @@ TEST_F(DrivesTest, ADeepWorkingDirectoryIsTheRootOfDriveD) {
   // Function 0Eh: C: keeps its own current directory.
   EXPECT_EQ(dos.setCurrentDrive(kDriveC), DosError::None);
   EXPECT_EQ(dos.currentDirectory(), "");
-  EXPECT_EQ(read(dos, "D:SHOW.SCR"), "deep show");
+  EXPECT_EQ(readThrough(dos, "D:SHOW.SCR"), "deep show");
   EXPECT_EQ(dos.setCurrentDrive(4), DosError::InvalidDrive);
   EXPECT_EQ(dos.setCurrentDrive(3), DosError::None);
-  EXPECT_EQ(read(dos, "SHOW.SCR"), "deep show");
+  EXPECT_EQ(readThrough(dos, "SHOW.SCR"), "deep show");
 
   // Create, rename, remove and search on the drive write where it leads.
   const DosResult<uint16_t> f = dos.create("D:\\NEW.TXT");
@@ -86,7 +78,7 @@ TEST_F(DrivesTest, ADeepWorkingDirectoryIsTheRootOfDriveD) {
   EXPECT_EQ(next.value.size, 8u);
   EXPECT_EQ(dos.findNext(search).error, DosError::NoMoreFiles);
   EXPECT_EQ(dos.remove("D:PICTURES\\MOVED.TXT"), DosError::None);
-  EXPECT_EQ(read(dos, "E:\\SHOW.SCR"), "error 3");
+  EXPECT_EQ(readThrough(dos, "E:\\SHOW.SCR"), "error 3");
 }
 
 TEST_F(DrivesTest, ProgramDirectoryAndGivenDrives) {
@@ -171,7 +163,7 @@ TEST_F(DrivesTest, CommandWordsNameTheFileTheyName) {
     cfg.startDirectory = cwd;
     cfg.driveRoots = extraDriveRoots(names);
     Dos dos(bus_, cfg);
-    EXPECT_EQ(read(dos, *form), c.host);
+    EXPECT_EQ(readThrough(dos, *form), c.host);
   }
 }
 

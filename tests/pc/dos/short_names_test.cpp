@@ -51,7 +51,8 @@ TEST(ShortNames, SearchPatterns) {
     const char* pattern;
     bool match;
   } cases[] = {
-      {"PLASMA.GIF", "*.*", true},     {"PLASMA.GIF", "*.GIF", true},  {"PLASMA.GIF", "p*.gif", true},
+      {"PLASMA.GIF", "*.*", true},     {"PLASMA.GIF", "*.GIF", true},
+      {"PLASMA.GIF", "p*.gif", true},
       {"PLASMA.GIF", "*.SCR", false},  {"PLASMA.GIF", "PLASM?.GIF", true},
       {"PLASMA.GIF", "PLAS?.GIF", false}, {"PLASMA.GIF", "PLASMA.GIF", true},
       {"PLASMA.GIF", "PLASMA", false}, {"README", "*", true},         {"README", "*.", true},
@@ -73,14 +74,6 @@ class AliasTest : public DosTest {
     writeFile("twin.txt", "lower twin");
     writeFile("my pictures/cat.gif", "cat");
   }
-  std::string read(Dos& dos, const std::string& name) {
-    const DosResult<uint16_t> f = dos.open(name, OpenMode::Read);
-    if (!f.ok()) return "error " + std::to_string(code(f.error));
-    uint8_t buf[64] = {};
-    const DosResult<uint32_t> n = dos.read(f.value, buf, sizeof buf);
-    dos.close(f.value);
-    return std::string(reinterpret_cast<char*>(buf), n.value);
-  }
   std::vector<std::string> list(Dos& dos, const std::string& spec, uint8_t attributes = 0) {
     std::vector<std::string> names;
     DosSearch search;
@@ -95,16 +88,16 @@ class AliasTest : public DosTest {
 TEST_F(AliasTest, LongNamesOpenAndListByTheirAliases) {
   Dos dos(bus_, DosConfig{});
   // A real name keeps its own; the aliases skip it, in the sorted order of the host names.
-  EXPECT_EQ(read(dos, "LONGER~1.SCR"), "taken by a real file");
-  EXPECT_EQ(read(dos, "longer~2.scr"), "file");
-  EXPECT_EQ(read(dos, "LONGER~3.SCR"), "name");
-  EXPECT_EQ(read(dos, "MYPICT~1\\CAT.GIF"), "cat");
+  EXPECT_EQ(readThrough(dos, "LONGER~1.SCR"), "taken by a real file");
+  EXPECT_EQ(readThrough(dos, "longer~2.scr"), "file");
+  EXPECT_EQ(readThrough(dos, "LONGER~3.SCR"), "name");
+  EXPECT_EQ(readThrough(dos, "MYPICT~1\\CAT.GIF"), "cat");
   // Of two names equal but for case, the one the plain name does not reach.
-  EXPECT_EQ(read(dos, "TWIN.TXT"), "upper twin");
-  EXPECT_EQ(read(dos, "TWIN~1.TXT"), "lower twin");
+  EXPECT_EQ(readThrough(dos, "TWIN.TXT"), "upper twin");
+  EXPECT_EQ(readThrough(dos, "TWIN~1.TXT"), "lower twin");
   // The long names themselves still open.
-  EXPECT_EQ(read(dos, "LONGERNAME.SCR"), "name");
-  EXPECT_EQ(read(dos, "LONGER~4.SCR"), "error 2");
+  EXPECT_EQ(readThrough(dos, "LONGERNAME.SCR"), "name");
+  EXPECT_EQ(readThrough(dos, "LONGER~4.SCR"), "error 2");
 
   EXPECT_EQ(list(dos, "*.SCR"),
             (std::vector<std::string>{"LONGER~1.SCR", "LONGER~2.SCR", "LONGER~3.SCR"}));
@@ -124,11 +117,11 @@ TEST_F(AliasTest, LongNamesOpenAndListByTheirAliases) {
 
 TEST_F(AliasTest, AliasesStayForTheRun) {
   Dos dos(bus_, DosConfig{});
-  EXPECT_EQ(read(dos, "LONGER~3.SCR"), "name");
+  EXPECT_EQ(readThrough(dos, "LONGER~3.SCR"), "name");
   // A name made later, sorting before the others, takes the next number.
   writeFile("longer-again.scr", "again");
-  EXPECT_EQ(read(dos, "LONGER~4.SCR"), "again");
-  EXPECT_EQ(read(dos, "LONGER~3.SCR"), "name");
+  EXPECT_EQ(readThrough(dos, "LONGER~4.SCR"), "again");
+  EXPECT_EQ(readThrough(dos, "LONGER~3.SCR"), "name");
   EXPECT_EQ(list(dos, "LONGER~?.SCR"),
             (std::vector<std::string>{"LONGER~1.SCR", "LONGER~4.SCR", "LONGER~2.SCR",
                                       "LONGER~3.SCR"}));
@@ -140,7 +133,7 @@ TEST_F(AliasTest, AliasesStayForTheRun) {
   EXPECT_EQ(dos.rename("LONGER~3.SCR", "SHORT.SCR"), DosError::None);
   EXPECT_EQ(readFile("SHORT.SCR"), "name");
   EXPECT_FALSE(exists("longername.scr"));
-  EXPECT_EQ(read(dos, "LONGER~3.SCR"), "error 2");
+  EXPECT_EQ(readThrough(dos, "LONGER~3.SCR"), "error 2");
 }
 
 TEST_F(AliasTest, NamesDosCannotHoldAreNotFound) {
@@ -150,7 +143,7 @@ TEST_F(AliasTest, NamesDosCannotHoldAreNotFound) {
   DosSearch search;
   for (const char* bad : {"a*b.scr", "A?B.SCR", "c\x01" "d.scr", "*.SCR\\X", "A|B"}) {
     SCOPED_TRACE(bad);
-    EXPECT_NE(read(dos, bad).rfind("error ", 0), std::string::npos);
+    EXPECT_NE(readThrough(dos, bad).rfind("error ", 0), std::string::npos);
     EXPECT_FALSE(dos.create(std::string(bad) + "\\NEW").ok());
   }
   EXPECT_EQ(dos.findFirst("A\x01*.*", 0, search).error, DosError::FileNotFound);
@@ -158,8 +151,8 @@ TEST_F(AliasTest, NamesDosCannotHoldAreNotFound) {
   EXPECT_EQ(dos.findFirst("*.XYZ", 0, search).error, DosError::FileNotFound);
   EXPECT_EQ(dos.findNext(search).error, DosError::NoMoreFiles);
   // Their aliases reach them.
-  EXPECT_EQ(read(dos, "AB~1.SCR"), "star");
-  EXPECT_EQ(read(dos, "CD~1.SCR"), "control");
+  EXPECT_EQ(readThrough(dos, "AB~1.SCR"), "star");
+  EXPECT_EQ(readThrough(dos, "CD~1.SCR"), "control");
 }
 
 }  // namespace
