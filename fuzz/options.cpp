@@ -1,13 +1,15 @@
 // The start of vpslides with any settings file and any command line: the input up to
 // its last NUL byte is VUPIX.CFG in the program directory, the rest the command line
 // (split into words at blanks, as DOS hands it over). The program then runs its show of
-// a one-line script, or ends on a start-up error; Esc comes once the script runs.
+// a one-line script, or ends on a start-up error; Esc comes once the script runs. The
+// words go through the host's translation of Linux paths and long names first.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "fuzz/rig.h"
+#include "pc/machine/dos_command_line.h"
 #include "slides/main.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -28,6 +30,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (end == std::string::npos) break;
     at = end + 1;
   }
+  std::ostringstream hints;
+  lumi::pc::prepareDosCommandLine(c, "vpslides", hints);
   lumi::host::NullDisplay display;
   std::ostringstream out;
   lumi::pc::Machine machine(c, display, out);

@@ -130,11 +130,12 @@ NameLookup lookupDosName(DosNames& names, std::string_view dosName) {
   out.drive = names.currentDrive;
   if (rest.size() >= 2 && rest[1] == ':') {
     const char letter = upperAscii(rest[0]);
-    if (letter < 'A' || letter > 'Z' || names.drives[letter - 'A'].root.empty()) {
+    const auto drive = static_cast<uint8_t>(letter - 'A');
+    if (letter < 'A' || letter > 'Z' || names.drives[drive].root.empty()) {
       out.error = DosError::PathNotFound;
       return out;
     }
-    out.drive = static_cast<uint8_t>(letter - 'A');
+    out.drive = drive;
     rest.remove_prefix(2);
   }
   const DosDrive& drive = names.drives[out.drive];
