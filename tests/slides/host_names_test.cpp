@@ -150,7 +150,10 @@ TEST_F(HostNamesTest, CommandLinesPlayTheScriptTheyName) {
 
 TEST_F(HostNamesTest, BadNamesGetTheProgramsOwnNotFound) {
   writeScript(dir_ / "VUPIXS.SCR", "PLASMA.GIF", "8");
-  for (const std::string words : {"'sh*w.scr'", "'missing/x.scr'", "'bad?name.scr'"}) {
+  writeScript(dir_ / "pics/show.scr", "PLASMA.GIF", "8");
+  for (const std::string& words :
+       {std::string("'sh*w.scr'"), std::string("'missing/x.scr'"), std::string("'bad?name.scr'"),
+        std::string("pics/shows/missing-long-name.scr"), quoted(dir_ / "pics/missing.scr")}) {
     SCOPED_TRACE(words);
     const Show s = play(dir_, words);
     EXPECT_EQ(s.code, 2) << s.output;

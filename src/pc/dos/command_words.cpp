@@ -32,16 +32,38 @@ std::optional<std::string> dosFormOfWord(DosNames& names, const std::string& wor
     }
   }
   const std::string raw = hostPathOfWord(word, cwdHost, home);
-  struct stat st {};
-  if (raw.empty() || ::stat(raw.c_str(), &st) != 0) return std::nullopt;
+  if (raw.empty()) return std::nullopt;
   const std::string host = normaliseHostPath(raw);
-  // The lexical form must still be the entry the host found.
-  struct stat check {};
-  if (::stat(host.c_str(), &check) != 0 || check.st_ino != st.st_ino || check.st_dev != st.st_dev) {
-    return std::nullopt;
+  std::string form;
+  bool isDir = false;
+  struct stat st {};
+  if (::stat(raw.c_str(), &st) == 0) {
+    // The lexical form must still be the entry the host found.
+    struct stat check {};
+    if (::stat(host.c_str(), &check) != 0 || check.st_ino != st.st_ino ||
+        check.st_dev != st.st_dev) {
+      return std::nullopt;
+    }
+    isDir = S_ISDIR(st.st_mode);
+    form = presentHostPath(names, host, isDir, true);
+  } else {
+    // A path naming nothing still gets backslashes, so that the program looks for the
+    // name given and cuts no other name out of it; "/A" and the like stay options.
+    if (!pathLike || (word[0] == '/' && word.find('/', 1) == std::string::npos)) {
+      return std::nullopt;
+    }
+    // The nearest directory that exists, in DOS form, then the rest as typed.
+    std::string existing = host;
+    std::string rest;
+    do {
+      const size_t slash = existing.rfind('/');
+      rest = "\\" + upperAscii(existing.substr(slash + 1)) + rest;
+      existing = slash == 0 ? "/" : existing.substr(0, slash);
+    } while (existing != "/" && (::stat(existing.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)));
+    form = presentHostPath(names, existing, true, true);
+    form += form.back() == '\\' ? rest.substr(1) : rest;
+    isDir = word.back() == '/';
   }
-  const bool isDir = S_ISDIR(st.st_mode);
-  std::string form = presentHostPath(names, host, isDir, true);
   if (word[0] != '/' && !startsWith(word, "~/")) {
     const std::string cwd = presentHostPath(names, normaliseHostPath(cwdHost), true, true);
     const std::string prefix = cwd.back() == '\\' ? cwd : cwd + "\\";

@@ -5,8 +5,10 @@
 // directory that is no valid 8.3 name, is handed over in a DOS form that leads to that
 // very entry: relative when the word was, absolute otherwise, with aliases for long
 // names and a drive of its own for a directory too deep for C:. A directory ends with
-// "\" so that the program looks inside it. Every other word stays as it was typed, the
-// DOS options among them ("/A", "+C", "#MS", "-2").
+// "\" so that the program looks inside it. A Linux path that names nothing gets its
+// backslashes too (its existing directory in DOS form, the rest as typed), so that the
+// program reports it not found. Every other word stays as it was typed, the DOS options
+// among them ("/A", "+C", "#MS", "-2").
 #pragma once
 
 #include <optional>

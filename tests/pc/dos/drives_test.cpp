@@ -118,7 +118,7 @@ TEST_F(DrivesTest, CommandWordsNameTheFileTheyName) {
     std::string cwd;   // relative to the scratch directory
     std::string word;  // "@" stands for the scratch directory
     std::optional<std::string> form;
-    std::string host;  // what the form opens, relative; "" for a directory
+    std::string host;  // what the form opens (or "error N"); "" for a directory
   } cases[] = {
       {"", "shows/holiday.scr", "SHOWS\\HOLIDAY.SCR", "holiday"},
       {"", "./shows/holiday.scr", "SHOWS\\HOLIDAY.SCR", "holiday"},
@@ -135,9 +135,16 @@ TEST_F(DrivesTest, CommandWordsNameTheFileTheyName) {
       {kDeep, "longername.scr", "LONGER~1.SCR", "long name"},
       {kDeep, "Pictures/cat.gif", "PICTURES\\CAT.GIF", "deep cat"},
       {kDeep, "@/top.txt", top + "\\TOP.TXT", "top"},
+      // Paths naming nothing: the program finds nothing, and no other file.
+      {"", "missing/x.scr", "MISSING\\X.SCR", "error 3"},
+      {"", "pics/shows/missing-long-name.scr", "PICS\\SHOWS\\MISSING-LONG-NAME.SCR", "error 2"},
+      {"", "@/shows/missing.scr", top + "\\SHOWS\\MISSING.SCR", "error 2"},
+      {"", "@/no/such/dir/", top + "\\NO\\SUCH\\DIR\\", ""},
+      {kDeep, "Pictures/missing.gif", "PICTURES\\MISSING.GIF", "error 2"},
+      {"", "pics/sh*w.scr", "PICS\\SH*W.SCR", "error 2"},
+      {"", "shows/holiday.scr/", "SHOWS\\HOLIDAY.SCR\\", ""},  // no directory: not found
       // Words that stay as typed.
       {"", "shows", std::nullopt, ""},
-      {"", "missing/x.scr", std::nullopt, ""},
       {"", "missing.scrollable", std::nullopt, ""},
       {"", "/A", std::nullopt, ""},
       {"", "/P", std::nullopt, ""},
@@ -146,7 +153,6 @@ TEST_F(DrivesTest, CommandWordsNameTheFileTheyName) {
       {"", "#MS", std::nullopt, ""},
       {"", "-2", std::nullopt, ""},
       {"", "-machine=cga", std::nullopt, ""},
-      {"", "shows/holiday.scr/", std::nullopt, ""},
   };
   for (const auto& c : cases) {
     std::string word = c.word;
