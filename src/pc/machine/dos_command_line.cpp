@@ -46,10 +46,11 @@ std::string dosNamesHelp() {
       "directory (with \"/\" after its first character, or beginning with \"./\", \"../\",\n"
       "\"~/\" or \"/\"), or the name of an existing file that is no valid 8.3 name, reaches\n"
       "the program as a DOS name of that very file, with backslashes; a directory ends\n"
-      "with \"\\\". Long names have short aliases (longername.scr: LONGER~1.SCR), kept for\n"
-      "the run. Drive C: is the host root; a directory deeper than MS-DOS allows (63\n"
-      "characters) is the root of a drive of its own, D:, E:, ... The options /A, /G, /T,\n"
-      "/V, /P and /n stay options unless they name something on the host.\n"
+      "with \"\\\"; a Linux path naming nothing is reported not found. Long names have\n"
+      "short aliases (longername.scr: LONGER~1.SCR), kept for the run. Drive C: is the\n"
+      "host root; a directory deeper than MS-DOS allows (63 characters) is the root of a\n"
+      "drive of its own, D:, E:, ... The options /A, /G, /T, /V, /P and /n stay options\n"
+      "unless they name something on the host.\n"
       "\n";
 }
 
