@@ -4,13 +4,15 @@
 // a one-line script, or ends on a start-up error. Esc comes every 50 ms of machine time
 // from the end of the start-up pause on, so that the first one after the script has
 // started ends the show: the time goes to the start-up the input steers, not to
-// showing the same picture over and over.
+// showing the same picture over and over. The words go through the host's translation
+// of Linux paths and long names first.
 #include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
 
 #include "fuzz/rig.h"
+#include "pc/machine/dos_command_line.h"
 #include "slides/main.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -36,6 +38,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (end == std::string::npos) break;
     at = end + 1;
   }
+  std::ostringstream hints;
+  lumi::pc::prepareDosCommandLine(c, "vpslides", hints);
   lumi::host::NullDisplay display;
   std::ostringstream out;
   lumi::pc::Machine machine(c, display, out);

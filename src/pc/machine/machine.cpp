@@ -26,6 +26,7 @@ DosConfig dosConfigFor(const MachineConfig& config) {
   dos.country = config.country;
   dos.environment = config.environment;
   dos.programHostPath = config.programHostPath;
+  dos.driveRoots = config.driveRoots;
   dos.envSegment = kEnvSegment;
   dos.pspSegment = kPspSegment;
   for (const std::string& word : config.args) dos.commandTail += " " + word;

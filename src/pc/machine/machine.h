@@ -52,6 +52,7 @@ struct MachineConfig {
   std::vector<std::string> environment;        // "NAME=value" strings
   std::string programHostPath;                 // the running program's host file
   std::vector<std::string> args;               // the DOS command line, word by word
+  std::vector<std::string> driveRoots;         // host roots of D:, E:, ... the words need
   std::vector<KeyStep> keys;                   // scripted keys
   std::string soundLogPath;                    // tone log file, empty for none
   Phosphor phosphor = Phosphor::White;         // mono monitor colour
