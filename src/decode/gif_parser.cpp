@@ -8,6 +8,8 @@
 // ever (its missing length bytes all read as 0x1A, never as the terminating 0).
 #include "decode/gif_parser.h"
 
+#include <algorithm>
+
 #include "decode/lzw.h"
 #include "decode/read_block.h"
 #include "decode/reader.h"
@@ -139,9 +141,11 @@ void readImage(const DecodeContext& s, RowSink& rows) {
   out.setPass(0);
 
   const ReadBufferView header(s.pc.bus(), s.decode.mem);
-  // A signed edge against an unsigned width: an edge of 32768 or more never counts.
+  // A signed edge against an unsigned width: an edge of 32768 or more never counts. The
+  // decoder keeps the first kRowBufferSize pixels of a row, so the edge that counts is
+  // that of what it keeps: panning never goes on into columns nothing was drawn in.
   if (int32_t{static_cast<int16_t>(rightEdge)} > int32_t{header.widestRight()}) {
-    header.setWidestRight(rightEdge);
+    header.setWidestRight(static_cast<uint16_t>(g.imageLeft + std::min<uint32_t>(g.imageWidth, kRowBufferSize)));
   }
 
   s.events.imageBegins();

@@ -57,6 +57,10 @@ std::optional<ModeChoice> chooseMode(char letter, AdapterClass adapterClass, uin
   }
 }
 
+uint16_t modeIdFor(uint16_t biosMode, int16_t mode480) {
+  return mode480 > 0 && biosMode == static_cast<uint16_t>(mode480) ? kMode480Id : biosMode;
+}
+
 ScreenSize screenSizeFor(uint16_t modeId) {
   switch (modeId) {
     case mode::kCga4: case mode::kPcjr16: case mode::kEga320: case mode::kVga256: return {320, 200};

@@ -29,6 +29,16 @@ void letterFlags(const VideoContext& s, DisplaySetup& d) {
   d.dacDriver = false;
 }
 
+// A planar mode whose own screen does not fit a plane (the 350- and 480-line modes on
+// an EGA with less than 256 KB, which the adapter class was forced to allow) would show
+// the same memory twice: the machine cannot show it, and the letter is refused.
+bool planarScreenFits(const VideoContext& s, const ModeChoice& c) {
+  using enum WriterKind;
+  if (c.writerKind != Planar16 && c.writerKind != Planar16Double && c.writerKind != Planar16Dither) return true;
+  const ScreenSize screen = screenSizeFor(modeIdFor(c.biosMode, s.opts.mode480));
+  return uint32_t{screen.width} / 8 * screen.height <= planeBytes(s);
+}
+
 }  // namespace
 
 std::optional<DisplayPlan> planDisplay(const VideoContext& s, char letter) {
@@ -40,7 +50,7 @@ std::optional<DisplayPlan> planDisplay(const VideoContext& s, char letter) {
     return std::nullopt;
   }
   const auto choice = chooseMode(l, opts.adapterClass, g.sizeClass, g.globalColours, opts.mode480);
-  if (!opts.allowedModes.test(static_cast<unsigned char>(l)) || !choice) {
+  if (!opts.allowedModes.test(static_cast<unsigned char>(l)) || !choice || !planarScreenFits(s, *choice)) {
     warnSound(s);
     return std::nullopt;
   }
@@ -52,8 +62,7 @@ std::optional<DisplayPlan> planDisplay(const VideoContext& s, char letter) {
   plan.driverMode = choice->driverMode;
   letterFlags(s, d);
   if (choice->doubled) d.doubleWidth = d.doubleHeight = true;
-  d.modeId = d.biosMode;
-  if (opts.mode480 > 0 && d.biosMode == static_cast<uint16_t>(opts.mode480)) d.modeId = kMode480Id;
+  d.modeId = modeIdFor(d.biosMode, opts.mode480);
   plan.screen = screenSizeFor(d.modeId);
   if (d.modeId == kDriverModeId) {
     const pc::DriverModeInfo e = driverModeEntry(s, plan.driverMode);
@@ -93,7 +102,7 @@ void enterDisplay(const VideoContext& s, const DisplayPlan& plan) {
     } else {
       const auto logicalWidth = static_cast<uint16_t>(s.decode.gif.logicalScreenWidth);
       const uint32_t v = std::max<uint32_t>(d.doubleWidth ? 2u * logicalWidth : logicalWidth, width);
-      setupVirtualScreen(s, v);
+      setupVirtualScreen(s, v, height);
       width = p.virtualWidth;
       height = p.virtualHeight;
       stride = p.virtualStride;
