@@ -3,7 +3,7 @@
 #include <iostream>
 #include <string>
 
-#include "pc/machine/host_main.h"
+#include "app/host_main.h"
 #include "pc/machine/machine.h"
 #include "setup/editor.h"
 
@@ -52,7 +52,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  return lumi::pc::hostMain(argc, argv, {"vpsetup", "vpsetup (Lumiscope) 8.51", kUsage,
+  return lumi::app::hostMain(argc, argv, {"vpsetup", "vpsetup (Lumiscope) 8.51", kUsage,
                                          [](lumi::pc::Machine& machine, std::ostream& diag) {
                                            return lumi::setup::RunSetup(machine, diag);
                                          }});

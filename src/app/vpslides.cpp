@@ -4,7 +4,7 @@
 #include <iostream>
 #include <string>
 
-#include "pc/machine/host_main.h"
+#include "app/host_main.h"
 #include "pc/machine/machine.h"
 #include "slides/main.h"
 
@@ -43,7 +43,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  return lumi::pc::hostMain(argc, argv, {"vpslides", "vpslides (Lumiscope) 8.21", kUsage,
+  return lumi::app::hostMain(argc, argv, {"vpslides", "vpslides (Lumiscope) 8.21", kUsage,
                                          [](lumi::pc::Machine& machine, std::ostream& diag) {
                                            return lumi::slides::RunSlides(machine, diag);
                                          }});

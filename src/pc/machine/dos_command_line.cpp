@@ -2,7 +2,7 @@
 #include "pc/machine/dos_command_line.h"
 
 #include "pc/dos/command_words.h"
-#include "pc/machine/host_options.h"
+#include "pc/dos/paths.h"
 
 namespace lumi::pc {
 
@@ -17,7 +17,8 @@ std::string environmentValue(const std::vector<std::string>& env, const std::str
 
 }  // namespace
 
-void prepareDosCommandLine(MachineConfig& config, const std::string& program, std::ostream& err) {
+void prepareDosCommandLine(MachineConfig& config, const std::string& program, std::ostream& err,
+                           const std::function<bool(const std::string&)>& isHostOption) {
   const std::string cwd = hostWorkingDirectory();
   const std::string home = environmentValue(config.environment, "HOME");
   // Drives in the order MS-DOS meets the directories: current, program, TALMO, words.
@@ -31,7 +32,7 @@ void prepareDosCommandLine(MachineConfig& config, const std::string& program, st
   }
   for (std::string& word : config.args) {
     if (word.size() > 2 && word[0] == '-' && word[1] != '-' &&
-        isHostOptionName("-" + word.substr(0, word.find('=')))) {
+        isHostOption("-" + word.substr(0, word.find('=')))) {
       err << program << ": '" << word << "' goes to the DOS program; did you mean -" << word
           << "?\n";
     }

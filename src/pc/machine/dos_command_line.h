@@ -4,6 +4,7 @@
 // gets a hint. The run goes on with the words as the program would have seen them.
 #pragma once
 
+#include <functional>
 #include <ostream>
 #include <string>
 
@@ -12,8 +13,10 @@
 namespace lumi::pc {
 
 // Rewrites config.args and a TALMO in config.environment, fills config.driveRoots, and
-// writes hints to err, each line beginning with the program's name.
-void prepareDosCommandLine(MachineConfig& config, const std::string& program, std::ostream& err);
+// writes hints to err, each line beginning with the program's name. isHostOption tells
+// the host's option names ("--machine"), which the host side owns.
+void prepareDosCommandLine(MachineConfig& config, const std::string& program, std::ostream& err,
+                           const std::function<bool(const std::string&)>& isHostOption);
 
 // The rules for names on the command line, for --help.
 std::string dosNamesHelp();

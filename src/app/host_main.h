@@ -7,16 +7,18 @@
 #include <string>
 
 namespace lumi::pc {
-
 class Machine;
+}
+
+namespace lumi::app {
 
 struct HostProgram {
   std::string name;      // the command's name, for messages
   std::string version;   // what --version prints
   std::string usage;     // the program's part of --help (host options follow)
-  std::function<int(Machine&, std::ostream& diag)> run;  // runs the program, returns its exit code
+  std::function<int(pc::Machine&, std::ostream& diag)> run;  // runs the program, returns its exit code
 };
 
 int hostMain(int argc, char** argv, const HostProgram& program);
 
-}  // namespace lumi::pc
+}  // namespace lumi::app

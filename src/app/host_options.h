@@ -9,10 +9,10 @@
 #include "host/make_display.h"
 #include "pc/machine/machine.h"
 
-namespace lumi::pc {
+namespace lumi::app {
 
 struct HostOptions {
-  MachineConfig machine;          // the machine and its run
+  pc::MachineConfig machine;      // the machine and its run
   std::string display;            // "window", "terminal", "png:DIR", "none" or "" (default)
   host::FrontEndOptions frontEnd; // sound volume and muting of the live front ends
   bool clockGiven = false;        // --clock was given (else it follows the display)
@@ -31,8 +31,19 @@ HostOptionsResult parseHostOptions(const std::vector<std::string>& args,
                                    const std::vector<std::string>& environment,
                                    const std::string& selfPath);
 
+inline constexpr const char* kOptionNames[] = {
+    "--machine",    "--display",   "--keys",  "--keys-file", "--clock",   "--memory",
+    "--dos",        "--country",   "--time",  "--time-limit", "--sound-log", "--phosphor",
+    "--program-path", "--volume", "--mute", "--help",    "--version",
+};
+
 // Whether name (without "=VALUE") is one of the host options, e.g. "--machine".
-bool isHostOptionName(const std::string& name);
+inline bool isHostOptionName(const std::string& name) {
+  for (const char* n : kOptionNames) {
+    if (name == n) return true;
+  }
+  return false;
+}
 
 // The host options part of --help, followed by frontEndHelp().
 std::string hostOptionsHelp();
@@ -43,4 +54,4 @@ std::string frontEndHelp();
 // The running executable's absolute path (from /proc/self/exe, else argv0).
 std::string selfExecutablePath(const char* argv0);
 
-}  // namespace lumi::pc
+}  // namespace lumi::app

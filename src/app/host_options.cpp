@@ -1,5 +1,5 @@
 // Host options: see host_options.h.
-#include "pc/machine/host_options.h"
+#include "app/host_options.h"
 
 #include <unistd.h>
 
@@ -10,15 +10,12 @@
 #include <fstream>
 #include <sstream>
 
-namespace lumi::pc {
+namespace lumi::app {
+
+// The host side works in the virtual PC's terms throughout.
+using namespace lumi::pc;
 
 namespace {
-
-const char* const kOptionNames[] = {
-    "--machine",    "--display",   "--keys",  "--keys-file", "--clock",   "--memory",
-    "--dos",        "--country",   "--time",  "--time-limit", "--sound-log", "--phosphor",
-    "--program-path", "--volume", "--mute", "--help",    "--version",
-};
 
 std::string join(const std::vector<std::string>& words) {
   std::string s;
@@ -80,13 +77,6 @@ std::string errorFor(const std::string& word, const std::string& what, const std
 }
 
 }  // namespace
-
-bool isHostOptionName(const std::string& name) {
-  for (const char* n : kOptionNames) {
-    if (name == n) return true;
-  }
-  return false;
-}
 
 std::string selfExecutablePath(const char* argv0) {
   char buf[PATH_MAX];
@@ -261,4 +251,4 @@ std::string frontEndHelp() {
       "  everything else        handed to the DOS program as its environment\n";
 }
 
-}  // namespace lumi::pc
+}  // namespace lumi::app

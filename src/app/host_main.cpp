@@ -1,17 +1,20 @@
 // The common main: see host_main.h.
-#include "pc/machine/host_main.h"
+#include "app/host_main.h"
 
 #include <iostream>
 #include <vector>
 
+#include "app/host_options.h"
 #include "host/make_display.h"
 #include "pc/machine/dos_command_line.h"
-#include "pc/machine/host_options.h"
 #include "pc/machine/machine.h"
 
 extern char** environ;
 
-namespace lumi::pc {
+namespace lumi::app {
+
+// The host side works in the virtual PC's terms throughout.
+using namespace lumi::pc;
 
 int hostMain(int argc, char** argv, const HostProgram& program) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -31,7 +34,7 @@ int hostMain(int argc, char** argv, const HostProgram& program) {
     std::cout << program.version << "\n";
     return 0;
   }
-  prepareDosCommandLine(opts.machine, program.name, std::cerr);
+  pc::prepareDosCommandLine(opts.machine, program.name, std::cerr, isHostOptionName);
   std::string error;
   host::FrontEndOptions frontEnd = opts.frontEnd;
   frontEnd.program = program.name;
@@ -50,4 +53,4 @@ int hostMain(int argc, char** argv, const HostProgram& program) {
   }
 }
 
-}  // namespace lumi::pc
+}  // namespace lumi::app
