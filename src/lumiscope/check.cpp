@@ -1,0 +1,4 @@
+#include "lumiscope/check.h"
+namespace lumi::lumiscope {
+int runCheck(int, char**) { return 2; }
+}

@@ -1,0 +1,4 @@
+#include "lumiscope/compare.h"
+namespace lumi::lumiscope {
+int runCompare(int, char**) { return 2; }
+}
