@@ -3,7 +3,9 @@
 // ImageMagick; the scratch directory is gone after every way out; bad files are named
 // and skipped.
 #include <gtest/gtest.h>
+#include <png.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <spawn.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -239,6 +241,56 @@ TEST(ViewBadFiles, AreNamedAndSkippedAndNothingShownIsExitCodeTwo) {
   const CommandRun none = runCommand(view + bad + "2>&1");
   EXPECT_EQ(none.code, 2);
   EXPECT_NE(none.output.find("nothing to show"), std::string::npos) << none.output;
+  fs::remove_all(dir);
+}
+
+// A 20000x20000 grey PNG of diagonal bands, written row by row.
+void writeHugePng(const fs::path& path, int size) {
+  FILE* f = std::fopen(path.c_str(), "wb");
+  ASSERT_NE(f, nullptr);
+  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+  png_infop info = png_create_info_struct(png);
+  png_init_io(png, f);
+  png_set_compression_level(png, 1);
+  png_set_IHDR(png, info, static_cast<png_uint_32>(size), static_cast<png_uint_32>(size), 8, PNG_COLOR_TYPE_GRAY,
+               PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  png_write_info(png, info);
+  std::vector<png_byte> row(static_cast<size_t>(size));
+  for (int y = 0; y < size; ++y) {
+    for (int x = 0; x < size; ++x) row[static_cast<size_t>(x)] = ((x + y) / 2000) % 2 ? 230 : 20;
+    png_write_row(png, row.data());
+  }
+  png_write_end(png, info);
+  png_destroy_write_struct(&png, &info);
+  std::fclose(f);
+}
+
+TEST(ViewHugePicture, IsFittedWithoutBeingHeldWhole) {
+  const fs::path dir = fs::temp_directory_path() / "lumi-view-huge";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  writeHugePng(dir / "huge.png", 20000);
+  const CommandRun r = runCommand("'" + (kApps / "lumiscope").string() + "' view --display=png:'" +
+                                  (dir / "png").string() + "' --once --delay=1 '" + (dir / "huge.png").string() +
+                                  "' 2>&1");
+  ASSERT_EQ(r.code, 0) << r.output;
+  rusage usage{};
+  ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
+  // The picture whole is 400 MB even in grey; the program stayed far below.
+  EXPECT_LT(usage.ru_maxrss, 200 * 1024) << "KB at most";
+  // The square picture sits in the middle of the 4:3 screen, black beside it.
+  bool found = false;
+  for (const auto& e : fs::directory_iterator(dir / "png")) {
+    const testing::Picture p = testing::readPng(e.path());
+    if (e.path().extension() != ".png" || p.width != 320 || fs::exists(fs::path(e.path()).replace_extension(".txt"))) {
+      continue;
+    }
+    found = true;
+    const Placement place = fitPicture(20000, 20000, {320, 200});
+    EXPECT_EQ(p.at(place.x - 2, 100), 0u);  // black beside it
+    EXPECT_NE(p.at(place.x + 2, 2), 0u);     // the first band, dark grey, is not the black
+  }
+  EXPECT_TRUE(found);
   fs::remove_all(dir);
 }
 
