@@ -21,7 +21,7 @@ struct AcceptedLetter {
   char letter;        // after translation
   ModeChoice choice;  // its mode and writer
 };
-std::optional<AcceptedLetter> acceptLetter(const slides::SlideShow& s, char letter);
+std::optional<AcceptedLetter> acceptLetter(slides::SlideShow& s, char letter);
 // The set-up and decoding proper, for the accepted letter in the display set-up.
 void setupDisplay(slides::SlideShow& s);
 
