@@ -13,15 +13,12 @@
 
 #include "decode/gif_parser.h"
 #include "decode/paint.h"
+#include "lumiscope/command_words.h"
 #include "lumiscope/started_show.h"
-#include "lumiscope/version.h"
-#include "pc/machine/host_options.h"
 #include "slides/script.h"
 #include "slides/settings.h"
 #include "slides/show.h"
 #include "video/show.h"
-
-extern char** environ;
 
 namespace lumi::lumiscope {
 
@@ -160,21 +157,9 @@ int runCheck(int argc, char** argv) {
                         (w.size() == 2 && w[0] == '-' && w[1] >= '1' && w[1] <= '3');
     (option ? words : scripts).push_back(w);
   }
-  std::vector<std::string> env;
-  for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
-  auto parsed = pc::parseHostOptions(words, env, pc::selfExecutablePath(argv[0]));
-  if (!parsed.error.empty()) {
-    std::cerr << me << ": " << parsed.error << "\n";
-    return 2;
-  }
-  if (parsed.options.help) {
-    std::cout << kUsage;
-    return 0;
-  }
-  if (parsed.options.version) {
-    std::cout << kLumiscopeVersion << "\n";
-    return 0;
-  }
+  int exitCode = 0;
+  const auto host = commandOptions(me, words, argv[0], kUsage, "", exitCode);
+  if (!host) return exitCode;
   if (scripts.size() != 1) {
     std::cerr << me << ": name one script (see --help)\n";
     return 2;
@@ -184,7 +169,7 @@ int runCheck(int argc, char** argv) {
   const std::string absolute = fs::absolute(script, ec).string();
   int skipped = 0;
   bool readable = false;
-  pc::MachineConfig config = parsed.options.machine;
+  pc::MachineConfig config = host->machine;
   config.clock = pc::ClockKind::Virtual;
   const ShowFacts facts = startShow(config, [&](slides::SlideShow& s) {
     slides::TextFile file;

@@ -16,16 +16,13 @@
 
 #include "host/png_display.h"
 #include "host/settle.h"
+#include "lumiscope/command_words.h"
 #include "lumiscope/convert.h"
 #include "lumiscope/started_show.h"
-#include "lumiscope/version.h"
 #include "lumiscope/view_plan.h"
-#include "pc/machine/host_options.h"
 #include "pc/video/profiles.h"
 #include "pc/video/text_render.h"
 #include "slides/main.h"
-
-extern char** environ;
 
 namespace lumi::lumiscope {
 
@@ -224,21 +221,9 @@ int runCompare(int argc, char** argv) {
       pictures.push_back(w);
     }
   }
-  std::vector<std::string> env;
-  for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
-  auto parsed = pc::parseHostOptions(hostWords, env, pc::selfExecutablePath(argv[0]));
-  if (!parsed.error.empty()) {
-    std::cerr << me << ": " << parsed.error << "\n";
-    return 2;
-  }
-  if (parsed.options.help) {
-    std::cout << kUsage;
-    return 0;
-  }
-  if (parsed.options.version) {
-    std::cout << kLumiscopeVersion << "\n";
-    return 0;
-  }
+  int exitCode = 0;
+  const auto host = commandOptions(me, hostWords, argv[0], kUsage, "", exitCode);
+  if (!host) return exitCode;
   if (pictures.size() != 1) {
     std::cerr << me << ": name one picture (see --help)\n";
     return 2;
@@ -266,7 +251,7 @@ int runCompare(int argc, char** argv) {
   }
 
   // Each panel's machine as vpslides starts on it, and the picture for its screen.
-  pc::MachineConfig base = parsed.options.machine;
+  pc::MachineConfig base = host->machine;
   base.clock = pc::ClockKind::Virtual;
   std::vector<ViewPlan> plans(panels.size());
   std::vector<pc::MachineConfig> configs(panels.size());

@@ -17,14 +17,13 @@
 #include <string>
 #include <vector>
 
+#include "lumiscope/command_words.h"
 #include "lumiscope/convert.h"
 #include "lumiscope/view_plan.h"
 #include "lumiscope/version.h"
 #include "pc/machine/host_main.h"
 #include "pc/machine/host_options.h"
 #include "slides/main.h"
-
-extern char** environ;
 
 namespace lumi::lumiscope {
 
@@ -199,29 +198,17 @@ int runView(int argc, char** argv) {
     }
   }
 
-  std::vector<std::string> env;
-  for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
   std::vector<std::string> hostAndDos = hostWords;
   hostAndDos.insert(hostAndDos.end(), dosWords.begin(), dosWords.end());
-  auto parsed = pc::parseHostOptions(hostAndDos, env, pc::selfExecutablePath(argv[0]));
-  if (!parsed.error.empty()) {
-    std::cerr << me << ": " << parsed.error << "\n";
-    return 2;
-  }
-  if (parsed.options.help) {
-    std::cout << usage() << pc::hostOptionsHelp();
-    return 0;
-  }
-  if (parsed.options.version) {
-    std::cout << kLumiscopeVersion << "\n";
-    return 0;
-  }
+  int exitCode = 0;
+  const auto host = commandOptions(me, hostAndDos, argv[0], usage(), pc::hostOptionsHelp(), exitCode);
+  if (!host) return exitCode;
   if (pictureWords.empty()) {
     std::cerr << me << ": name the pictures to show (see --help)\n";
     return 2;
   }
 
-  const ShowFacts facts = startShow(parsed.options.machine);
+  const ShowFacts facts = startShow(host->machine);
   if (!facts.started) {
     std::cerr << me << ": vpslides does not start on this machine: " << facts.startMessage << "\n";
     return 2;

@@ -6,7 +6,6 @@
 #include <cstdio>
 
 #include "decode/gif_parser.h"
-#include "video/display_setup.h"
 #include "video/mode_select.h"
 
 namespace lumi::lumiscope {
@@ -51,9 +50,7 @@ std::optional<ScreenBox> modeScreen(char letter, const ShowFacts& facts) {
     const auto choice = video::chooseMode(l, facts.adapterClass, static_cast<uint8_t>(sizeClass),
                                           256, facts.mode480);
     if (!choice) return std::nullopt;
-    uint16_t modeId = choice->biosMode;
-    if (facts.mode480 > 0 && modeId == static_cast<uint16_t>(facts.mode480)) modeId = video::kMode480Id;
-    const video::ScreenSize size = video::screenSizeFor(modeId);
+    const video::ScreenSize size = video::screenSizeFor(video::modeIdFor(choice->biosMode, facts.mode480));
     const int shift = choice->doubled ? 1 : 0;
     const ScreenBox box{size.width >> shift, size.height >> shift};
     if (decode::sizeClass(static_cast<int16_t>(box.width), static_cast<int16_t>(box.height)) ==

@@ -9,12 +9,12 @@
 #include <vector>
 
 #include "command_run.h"
+#include "lumiscope/pictures.h"
 
 namespace lumi::testing {
 namespace {
 
 namespace fs = std::filesystem;
-const fs::path kApps = fs::path(LUMI_BINARY_DIR) / "src" / "app";
 
 struct CheckCase {
   const char* name;

@@ -17,8 +17,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::CommandRun;
+using testing::kApps;
 using testing::runCommand;
-const fs::path kApps = fs::path(LUMI_BINARY_DIR) / "src" / "app";
 
 TEST(Compare, EachPanelIsThePngSnapshotOfTheSameShowScaled) {
   const fs::path dir = fs::temp_directory_path() / "lumi-compare";

@@ -1,4 +1,4 @@
-// Pictures read back for the lumiscope tests: PNG files through libpng, GIF animations
+// Where the programs are, and pictures read back for the lumiscope tests: PNG files through libpng, GIF animations
 // through giflib (frames with their place and delay), ImageMagick's output as PPM.
 #pragma once
 
@@ -15,6 +15,9 @@
 #include <vector>
 
 namespace lumi::testing {
+
+// Where the built programs and the demonstration show are.
+inline const std::filesystem::path kApps = std::filesystem::path(LUMI_BINARY_DIR) / "src" / "app";
 
 struct Picture {
   int width = 0;

@@ -14,7 +14,6 @@ namespace lumi::testing {
 namespace {
 
 namespace fs = std::filesystem;
-const fs::path kApps = fs::path(LUMI_BINARY_DIR) / "src" / "app";
 
 fs::path freshDir(const std::string& name) {
   const fs::path dir = fs::temp_directory_path() / ("lumi-record-" + name);

@@ -28,8 +28,8 @@ namespace {
 
 namespace fs = std::filesystem;
 using testing::CommandRun;
+using testing::kApps;
 using testing::runCommand;
-const fs::path kApps = fs::path(LUMI_BINARY_DIR) / "src" / "app";
 
 ShowFacts factsFor(const std::string& profile, std::vector<std::string> dosWords = {}) {
   pc::MachineConfig config;
