@@ -250,7 +250,6 @@ int runCompare(int argc, char** argv) {
     return 2;
   }
 
-  // Each panel's machine as vpslides starts on it, and the picture for its screen.
   pc::MachineConfig base = host->machine;
   base.clock = pc::ClockKind::Virtual;
   std::vector<ViewPlan> plans(panels.size());
@@ -272,37 +271,8 @@ int runCompare(int argc, char** argv) {
       fs::remove_all(dir, e);
     }
   } cleanup{scratch};
-  for (size_t i = 0; i < panels.size(); ++i) {
-    configs[i] = base;
-    configs[i].profile = panels[i].machine;
-    configs[i].args = panels[i].dosWords;
-    const ShowFacts facts = startShow(configs[i]);
-    if (!facts.started) {
-      results[i].problem = facts.startMessage;
-      continue;
-    }
-    ViewOptions options;
-    options.mode = panels[i].mode;
-    options.delaySeconds = 1;
-    options.once = true;
-    options.colours = colours;
-    plans[i] = planView({picture}, options, facts);
-    results[i].mode = plans[i].mode;
-    if (!modeScreen(plans[i].mode, facts)) {
-      results[i].problem = "no mode " + std::string(1, plans[i].mode);
-      continue;
-    }
-    PreparedFile& f = plans[i].files[0];
-    const Placement& p = f.place;
-    std::string name = f.dosName;
-    if (f.convert) name = std::to_string(p.canvasWidth) + "X" + std::to_string(p.canvasHeight) + ".GIF";
-    f.lines.replace(1, f.dosName.size(), name);
-    f.dosName = name;
-    files.emplace(name, std::make_pair(f, ""));
-    fileOf[i] = name;
-  }
-
-  // The pictures, then the PCs, side by side on every core.
+  // The machines as vpslides starts on them, the pictures for their screens, then the
+  // shows: each step side by side on every core.
   const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
   auto inParallel = [workers](size_t count, const std::function<void(size_t)>& job) {
     std::atomic<size_t> next{0};
@@ -314,6 +284,37 @@ int runCompare(int argc, char** argv) {
     }
     for (std::thread& t : threads) t.join();
   };
+  inParallel(panels.size(), [&](size_t i) {
+    configs[i] = base;
+    configs[i].profile = panels[i].machine;
+    configs[i].args = panels[i].dosWords;
+    const ShowFacts facts = startShow(configs[i]);
+    if (!facts.started) {
+      results[i].problem = facts.startMessage;
+      return;
+    }
+    ViewOptions options;
+    options.mode = panels[i].mode;
+    options.delaySeconds = 1;
+    options.once = true;
+    options.colours = colours;
+    plans[i] = planView({picture}, options, facts);
+    results[i].mode = plans[i].mode;
+    if (!modeScreen(plans[i].mode, facts)) {
+      results[i].problem = "no mode " + std::string(1, plans[i].mode);
+      return;
+    }
+    PreparedFile& f = plans[i].files[0];
+    const Placement& p = f.place;
+    std::string name = f.dosName;
+    if (f.convert) name = std::to_string(p.canvasWidth) + "X" + std::to_string(p.canvasHeight) + ".GIF";
+    f.lines.replace(1, f.dosName.size(), name);
+    f.dosName = name;
+    fileOf[i] = name;
+  });
+  for (size_t i = 0; i < panels.size(); ++i) {
+    if (!fileOf[i].empty()) files.emplace(fileOf[i], std::make_pair(plans[i].files[0], ""));
+  }
   std::vector<std::pair<PreparedFile, std::string>*> toPrepare;
   for (auto& [name, entry] : files) toPrepare.push_back(&entry);
   inParallel(toPrepare.size(), [&](size_t k) {

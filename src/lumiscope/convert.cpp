@@ -125,7 +125,7 @@ bool convertPicture(const PreparedFile& file, const std::string& target, std::st
          vips_embed(t[3], &t[4], p.x, p.y, p.canvasWidth, p.canvasHeight, "extend",
                     VIPS_EXTEND_BLACK, nullptr) == 0 &&
          vips_gifsave(t[4], target.c_str(), "bitdepth", bitDepthFor(file.colours), "dither", 1.0,
-                      "effort", 7, nullptr) == 0;
+                      "effort", 4, nullptr) == 0;
   }
   if (!ok) error = vipsError(file.source);
   g_object_unref(context);
