@@ -23,6 +23,13 @@ constexpr const char* kUsage =
 
 }  // namespace
 
+// In the sanitizer build: what libvips and the GLib type system allocate once for the
+// process and never give back is not ours to report. Unused in other builds.
+extern "C" const char* __lsan_default_suppressions() {
+  return "leak:libvips.so\nleak:libglib-2.0.so\nleak:libgobject-2.0.so\nleak:libgio-2.0.so\n"
+         "leak:libgomp.so\nleak:libMagickCore\nleak:libheif.so\nleak:libimagequant.so\n";
+}
+
 int main(int argc, char** argv) {
   std::vector<char*> before;
   int at = 1;
