@@ -122,7 +122,7 @@ void PngDisplay::tick(uint64_t machineNs, const FrameSource& screens) {
   if (observe(machineNs, screens)) snapshot(screens);
 }
 
-void PngDisplay::finish(uint64_t machineNs, const FrameSource& screens) {
+void PngDisplay::finish(uint64_t machineNs, const FrameSource& screens, int) {
   observe(machineNs, screens);
   bool pending = taken_ == 0;
   for (const ScreenState& st : states_) pending = pending || !st.shot || st.shotGen != st.seen;

@@ -1,11 +1,22 @@
 // The window front end: see sdl_display.h.
 #include "host/sdl_display.h"
 
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
 #include <stdexcept>
 
 #include "host/pc_keys.h"
 #include "host/screenshot.h"
+#include "host/text_dump_display.h"
 
 namespace lumi::host {
 
@@ -16,6 +27,89 @@ constexpr auto kShowInterval = std::chrono::milliseconds(16);
 constexpr auto kNoteTime = std::chrono::seconds(3);
 constexpr int kDefaultWidth = 960;
 constexpr int kDefaultHeight = 720;
+constexpr auto kAnswerTime = std::chrono::milliseconds(1500);
+using Clock = std::chrono::steady_clock;
+
+// SDL waits for ever on a display server that takes the connection and never answers
+// (a stopped or wedged server, a dead forwarded display). So the first contact is made
+// in a child process, given kAnswerTime. Returns SDL's reason when the display cannot be
+// used, nothing when it answered (or when no child could be started: SDL then tries).
+std::optional<std::string> probeDisplay(const char* driver) {
+  int fds[2];
+  if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
+  const pid_t pid = ::fork();
+  if (pid == 0) {
+    ::close(fds[0]);
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+    const char* why = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? "" : SDL_GetError();
+    ssize_t ignored = ::write(fds[1], why, std::strlen(why));
+    (void)ignored;
+    ::_exit(0);
+  }
+  ::close(fds[1]);
+  if (pid < 0) {
+    ::close(fds[0]);
+    return std::nullopt;
+  }
+  std::string why;
+  bool answered = false;
+  const auto end = Clock::now() + kAnswerTime;
+  while (!answered) {
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+    if (left <= 0) break;
+    pollfd p{fds[0], POLLIN, 0};
+    const int r = ::poll(&p, 1, static_cast<int>(left));
+    if (r < 0 && errno == EINTR) continue;
+    if (r <= 0) break;
+    char buf[256];
+    const ssize_t n = ::read(fds[0], buf, sizeof buf);
+    if (n > 0) {
+      why.append(buf, static_cast<size_t>(n));
+    } else {
+      answered = true;
+    }
+  }
+  ::close(fds[0]);
+  if (!answered) ::kill(pid, SIGKILL);
+  ::waitpid(pid, nullptr, 0);
+  if (!answered) return std::string("the display does not answer");
+  if (why.empty()) return std::nullopt;
+  return why;
+}
+
+// Starts SDL's video on a display the user can see. SDL left to itself falls back to
+// drivers that draw nowhere (offscreen, dummy): the program would then wait for keys from
+// a window nobody sees, for ever. So only the sessions the environment names are tried,
+// unless SDL_VIDEODRIVER picks a driver itself. Throws with SDL's reason.
+void startVideo() {
+  const char* named = std::getenv("SDL_VIDEODRIVER");
+  if (named && *named) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return;
+    throw std::runtime_error(std::string("cannot open a window with SDL_VIDEODRIVER=") + named +
+                             ": " + SDL_GetError());
+  }
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool haveX = x && *x;
+  const bool haveWayland = wayland && *wayland;
+  std::string why;
+  auto attempt = [&](const char* driver, const std::string& where) {
+    std::optional<std::string> failed = probeDisplay(driver);
+    if (!failed) {
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+      failed = SDL_GetError();
+    }
+    why += (why.empty() ? "" : "; ") + where + " (SDL: " + *failed + ")";
+    return false;
+  };
+  if (haveX && attempt("x11", std::string("on DISPLAY=") + x)) return;
+  if (haveWayland && attempt("wayland", std::string("on WAYLAND_DISPLAY=") + wayland)) return;
+  // Without a session SDL is still asked, for its own words.
+  if (!haveX && !haveWayland && attempt("x11", "DISPLAY is not set")) return;
+  throw std::runtime_error("cannot open a window" + std::string(haveX || haveWayland ? " " : ": ") + why +
+                           "; use --display=terminal, --display=png:DIR or --display=none");
+}
 
 }  // namespace
 
@@ -63,9 +157,7 @@ struct SdlDisplay::Screen {
 };
 
 SdlDisplay::SdlDisplay(const FrontEndOptions& options) : options_(options) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
-  }
+  startVideo();
   auto first = std::make_unique<Screen>();
   int w = kDefaultWidth;
   int h = kDefaultHeight;
@@ -200,6 +292,7 @@ void SdlDisplay::speaker(uint64_t machineNs, uint32_t hz) {
 }
 
 void SdlDisplay::tick(uint64_t, const FrameSource& screens) {
+  if (screens_.empty()) return;  // finished
   const auto now = Clock::now();
   if (now - lastPump_ >= kPumpInterval) pumpEvents();
   if (closed_ || now - lastShow_ < kShowInterval) return;
@@ -220,9 +313,10 @@ void SdlDisplay::tick(uint64_t, const FrameSource& screens) {
   }
 }
 
-void SdlDisplay::finish(uint64_t, const FrameSource&) {
+void SdlDisplay::finish(uint64_t, const FrameSource& screens, int exitCode) {
   sound_.reset();
-  for (auto& s : screens_) SDL_HideWindow(s->window);
+  screens_.clear();
+  printTextScreens(screens, endOfRunStream(exitCode));
 }
 
 void SdlDisplay::show(Screen& s, const Frame& frame) {
