@@ -302,7 +302,7 @@ TEST_F(Terminal, CtrlBackslashLeavesWithoutSavingAndDumbTerminalsAreRefused) {
   EXPECT_FALSE(fs::exists(dir_ / "BIN" / "VUPIX.CFG"));
 
   const std::string out =
-      run("{ TERM=dumb " + (kApps / "pcdemo").string() + " --display=terminal 2>&1; echo rc=$?; }");
+      run("{ TERM=dumb " + quote((kApps / "pcdemo").string()) + " --display=terminal 2>&1; echo rc=$?; }");
   EXPECT_NE(out.find("TERM is dumb"), std::string::npos) << out;
   EXPECT_NE(out.find("rc=2"), std::string::npos) << out;
 }
