@@ -1,8 +1,7 @@
 // The window front end: see sdl_display.h.
 #include "host/sdl_display.h"
 
-#include <fcntl.h>
-#include <poll.h>
+#include <dlfcn.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -10,8 +9,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <cstring>
-#include <optional>
+#include <thread>
 #include <stdexcept>
 
 #include "host/pc_keys.h"
@@ -30,51 +28,30 @@ constexpr int kDefaultHeight = 720;
 constexpr auto kAnswerTime = std::chrono::milliseconds(1500);
 using Clock = std::chrono::steady_clock;
 
-// SDL waits for ever on a display server that takes the connection and never answers
-// (a stopped or wedged server, a dead forwarded display). So the first contact is made
-// in a child process, given kAnswerTime. Returns SDL's reason when the display cannot be
-// used, nothing when it answered (or when no child could be started: SDL then tries).
-std::optional<std::string> probeDisplay(const char* driver) {
-  int fds[2];
-  if (::pipe2(fds, O_CLOEXEC) != 0) return std::nullopt;
+// SDL waits for ever on an X server that takes the connection and never answers (a
+// stopped or wedged server, a dead forwarded display). So a child process first greets
+// the server with the X library's own handshake (the library SDL itself loads), and is
+// given kAnswerTime. False only when it got no answer in that time; whether the answer
+// was a refusal SDL says next, in its own words.
+bool xServerAnswers() {
   const pid_t pid = ::fork();
   if (pid == 0) {
-    ::close(fds[0]);
-    SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
-    const char* why = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0 ? "" : SDL_GetError();
-    ssize_t ignored = ::write(fds[1], why, std::strlen(why));
-    (void)ignored;
+    using OpenDisplay = void* (*)(const char*);
+    void* x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+    auto open = x11 ? reinterpret_cast<OpenDisplay>(::dlsym(x11, "XOpenDisplay")) : nullptr;
+    if (open) open(nullptr);
     ::_exit(0);
   }
-  ::close(fds[1]);
-  if (pid < 0) {
-    ::close(fds[0]);
-    return std::nullopt;
-  }
-  std::string why;
-  bool answered = false;
+  if (pid < 0) return true;  // no child: SDL tries at its own risk
   const auto end = Clock::now() + kAnswerTime;
-  while (!answered) {
-    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
-    if (left <= 0) break;
-    pollfd p{fds[0], POLLIN, 0};
-    const int r = ::poll(&p, 1, static_cast<int>(left));
-    if (r < 0 && errno == EINTR) continue;
-    if (r <= 0) break;
-    char buf[256];
-    const ssize_t n = ::read(fds[0], buf, sizeof buf);
-    if (n > 0) {
-      why.append(buf, static_cast<size_t>(n));
-    } else {
-      answered = true;
-    }
+  while (Clock::now() < end) {
+    const pid_t r = ::waitpid(pid, nullptr, WNOHANG);
+    if (r == pid || (r < 0 && errno != EINTR)) return true;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  ::close(fds[0]);
-  if (!answered) ::kill(pid, SIGKILL);
+  ::kill(pid, SIGKILL);
   ::waitpid(pid, nullptr, 0);
-  if (!answered) return std::string("the display does not answer");
-  if (why.empty()) return std::nullopt;
-  return why;
+  return false;
 }
 
 // Starts SDL's video on a display the user can see. SDL left to itself falls back to
@@ -94,13 +71,13 @@ void startVideo() {
   const bool haveWayland = wayland && *wayland;
   std::string why;
   auto attempt = [&](const char* driver, const std::string& where) {
-    std::optional<std::string> failed = probeDisplay(driver);
-    if (!failed) {
+    std::string failed = "the X server does not answer";
+    if (std::string(driver) != "x11" || xServerAnswers()) {
       SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
       if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
-      failed = SDL_GetError();
+      failed = std::string("SDL: ") + SDL_GetError();
     }
-    why += (why.empty() ? "" : "; ") + where + " (SDL: " + *failed + ")";
+    why += (why.empty() ? "" : "; ") + where + " (" + failed + ")";
     return false;
   };
   if (haveX && attempt("x11", std::string("on DISPLAY=") + x)) return;

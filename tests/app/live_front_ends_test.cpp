@@ -399,7 +399,11 @@ class Window : public Scratch {
     server_.stop();
     Scratch::TearDown();
   }
-  std::string x(const std::string& command) { return run("DISPLAY=" + display_ + " " + command); }
+  // An X client run on our display; one that hangs (waiting on a window that went) is
+  // ended after a while.
+  std::string x(const std::string& command) {
+    return lumi::testing::runCommand("DISPLAY=" + display_ + " " + command + " 2>&1", 30s).output;
+  }
   // Starts a program in the scratch folder on our display, its output in out.log and
   // err.log.
   void startProgram(const fs::path& exe, const std::string& args) {
@@ -425,15 +429,13 @@ TEST_F(Window, ShowsTheScreenLiveTakesScreenshotsAndEndsOnAKey) {
   std::ofstream(dir_ / "SHOW.SCR") << "W\nQ\n";
   startProgram(exe, "--display=window SHOW.SCR");
 
+  // The title names the program and the mode.
   std::string id;
   ASSERT_TRUE(waitFor([&] {
-    id = x("xdotool search --name '^vpslides'");
+    id = x("xdotool search --name '^vpslides - 80x25 text'");
     id = id.substr(0, id.find('\n'));
     return !id.empty() && id.find_first_not_of("0123456789") == std::string::npos;
   })) << id << logs();
-  // The title names the program and the mode.
-  EXPECT_TRUE(waitFor([&] { return x("xdotool getwindowname " + id).find("vpslides - 80x25 text") == 0; }))
-      << x("xdotool getwindowname " + id);
   // The title screen is up once the program waits for a key.
   expectQuietWhileWaiting(exe);
   ASSERT_TRUE(program_.running()) << "ended early: " << logs();
@@ -480,7 +482,7 @@ TEST_F(Window, DisplayThatDoesNotAnswerIsRefusedAndTheDefaultFallsBack) {
   ::kill(server_.pid(), SIGCONT);
   EXPECT_EQ(refused.code, 2);
   EXPECT_EQ(refused.err, "vpslides: cannot open a window on DISPLAY=" + display_ +
-                             " (SDL: the display does not answer); use --display=terminal,"
+                             " (the X server does not answer); use --display=terminal,"
                              " --display=png:DIR or --display=none\n");
   EXPECT_EQ(fallback.code, 2);
   EXPECT_NE(fallback.err.find("Script File not found!\n"), std::string::npos) << fallback.err;
