@@ -25,7 +25,9 @@ constexpr auto kShowInterval = std::chrono::milliseconds(16);
 constexpr auto kNoteTime = std::chrono::seconds(3);
 constexpr int kDefaultWidth = 960;
 constexpr int kDefaultHeight = 720;
-constexpr auto kAnswerTime = std::chrono::milliseconds(1500);
+// A live X server answers its first client in milliseconds, or a few seconds on a loaded
+// machine when it first builds its keymap; a stopped one never does.
+constexpr auto kAnswerTime = std::chrono::seconds(5);
 using Clock = std::chrono::steady_clock;
 
 // SDL waits for ever on an X server that takes the connection and never answers (a

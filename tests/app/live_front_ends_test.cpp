@@ -393,6 +393,9 @@ class Window : public Scratch {
     ASSERT_TRUE(server_.start("exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null", true));
     ASSERT_TRUE(server_.awaitOutput("\n", 30s)) << "Xvfb did not start";
     display_ = ":" + server_.output().substr(0, server_.output().find('\n'));
+    // Ready once it has answered a first client (it builds its keymap for the first).
+    ASSERT_TRUE(waitFor([&] { return x("xdotool getdisplaygeometry").find("1280 1024") != std::string::npos; }))
+        << "Xvfb does not answer";
   }
   void TearDown() override {
     program_.stop();
