@@ -110,11 +110,12 @@ class Child {
     return true;
   }
 
-  // Ends the whole group: SIGTERM, then SIGKILL for what is left a moment later.
+  // Ends the whole group: SIGTERM, then SIGKILL for what is left when the leader has not
+  // ended within a few seconds (a server cleans up its lock files first).
   void stop() {
     if (group_ > 0) {
       ::kill(-group_, SIGTERM);
-      const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(500);
+      const auto end = std::chrono::steady_clock::now() + std::chrono::seconds(5);
       while (pid_ > 0 && std::chrono::steady_clock::now() < end) {
         reap(WNOHANG);
         if (pid_ > 0) std::this_thread::sleep_for(std::chrono::milliseconds(10));

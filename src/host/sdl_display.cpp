@@ -2,14 +2,17 @@
 #include "host/sdl_display.h"
 
 #include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
 #include <cstdlib>
-#include <thread>
+#include <optional>
 #include <stdexcept>
 
 #include "host/pc_keys.h"
@@ -31,30 +34,50 @@ constexpr auto kAnswerTime = std::chrono::seconds(5);
 using Clock = std::chrono::steady_clock;
 
 // SDL waits for ever on an X server that takes the connection and never answers (a
-// stopped or wedged server, a dead forwarded display). So a child process first greets
-// the server with the X library's own handshake (the library SDL itself loads), and is
-// given kAnswerTime. False only when it got no answer in that time; whether the answer
-// was a refusal SDL says next, in its own words.
-bool xServerAnswers() {
-  const pid_t pid = ::fork();
-  if (pid == 0) {
-    using OpenDisplay = void* (*)(const char*);
-    void* x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
-    auto open = x11 ? reinterpret_cast<OpenDisplay>(::dlsym(x11, "XOpenDisplay")) : nullptr;
-    if (open) open(nullptr);
-    ::_exit(0);
+// stopped or wedged server). So a child process first greets the server with the X
+// library's own handshake (the library SDL itself loads), given kAnswerTime. The child
+// keeps its connection until SDL has one: a server left without clients resets, and
+// would refuse SDL for that moment.
+struct XGreeting {
+  pid_t child = 0;        // the greeting process, ended with the greeting
+  bool answered = true;   // false only when the server gave no answer in time
+
+  XGreeting() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return;  // no child: SDL tries at its own risk
+    child = ::fork();
+    if (child == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      using OpenDisplay = void* (*)(const char*);
+      void* x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+      auto open = x11 ? reinterpret_cast<OpenDisplay>(::dlsym(x11, "XOpenDisplay")) : nullptr;
+      const bool connected = open && open(nullptr);
+      ssize_t ignored = ::write(fds[1], "!", 1);
+      (void)ignored;
+      while (connected) ::pause();
+      ::_exit(0);
+    }
+    ::close(fds[1]);
+    if (child > 0) {
+      pollfd p{fds[0], POLLIN, 0};
+      const auto end = Clock::now() + kAnswerTime;
+      int r = 0;
+      do {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        r = ::poll(&p, 1, static_cast<int>(std::max<int64_t>(left, 0)));
+      } while (r < 0 && errno == EINTR);
+      answered = r > 0;
+    }
+    ::close(fds[0]);
   }
-  if (pid < 0) return true;  // no child: SDL tries at its own risk
-  const auto end = Clock::now() + kAnswerTime;
-  while (Clock::now() < end) {
-    const pid_t r = ::waitpid(pid, nullptr, WNOHANG);
-    if (r == pid || (r < 0 && errno != EINTR)) return true;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  ~XGreeting() {
+    if (child <= 0) return;
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
   }
-  ::kill(pid, SIGKILL);
-  ::waitpid(pid, nullptr, 0);
-  return false;
-}
+  XGreeting(const XGreeting&) = delete;
+  XGreeting& operator=(const XGreeting&) = delete;
+};
 
 // Starts SDL's video on a display the user can see. SDL left to itself falls back to
 // drivers that draw nowhere (offscreen, dummy): the program would then wait for keys from
@@ -74,7 +97,9 @@ void startVideo() {
   std::string why;
   auto attempt = [&](const char* driver, const std::string& where) {
     std::string failed = "the X server does not answer";
-    if (std::string(driver) != "x11" || xServerAnswers()) {
+    std::optional<XGreeting> greeting;
+    if (std::string(driver) == "x11") greeting.emplace();
+    if (!greeting || greeting->answered) {
       SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
       if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
       failed = std::string("SDL: ") + SDL_GetError();

@@ -389,8 +389,9 @@ class Window : public Scratch {
 #endif
       }
     }
-    // The server picks a free display and writes its number once it accepts clients.
-    ASSERT_TRUE(server_.start("exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp 2>/dev/null", true));
+    // The server picks a free display and writes its number once it accepts clients; it
+    // stays up between one client and the next (a reset would refuse the program).
+    ASSERT_TRUE(server_.start("exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset 2>/dev/null", true));
     ASSERT_TRUE(server_.awaitOutput("\n", 30s)) << "Xvfb did not start";
     display_ = ":" + server_.output().substr(0, server_.output().find('\n'));
     // Ready once it has answered a first client (it builds its keymap for the first).
