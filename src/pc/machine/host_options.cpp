@@ -236,9 +236,12 @@ std::string hostOptionsHelp() {
 std::string frontEndHelp() {
   return
       "Front ends: without --display a window opens when a graphical session is there\n"
-      "(DISPLAY or WAYLAND_DISPLAY), else the terminal is used when standard input and\n"
-      "output are one, else the last text screen is printed at the end. The window and\n"
-      "the terminal run the machine clock in real time.\n"
+      "(DISPLAY or WAYLAND_DISPLAY) and answers, else the terminal is used when standard\n"
+      "input and output are one, else the last text screen is printed at the end.\n"
+      "--display=window where no window can open ends at once with exit code 2. When the\n"
+      "window or the terminal closes, the last text screen is printed (on standard error\n"
+      "when the exit code is not 0). The window and the terminal run the machine clock in\n"
+      "real time.\n"
       "\n"
       "Keys in the window (a US keyboard as the PC's BIOS reads it; Shift, Ctrl, Alt,\n"
       "Caps Lock, Num Lock, Scroll Lock and Insert as on the PC):\n"
