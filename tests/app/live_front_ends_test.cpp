@@ -120,10 +120,19 @@ struct Ending {
   std::string err;
 };
 
+// SDL unloads the X11 and D-Bus libraries it opened when it quits or fails to start,
+// leaving their own allocations behind where a leak checker can no longer name them; the
+// processes that try a window run without leak detection (every other test keeps it).
+std::string withoutLeakCheck() {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return "ASAN_OPTIONS=" + quote(std::string(asan ? asan : "") + ":detect_leaks=0");
+}
+
 // Runs vpslides in dir with standard input not a terminal.
 Ending runSlides(const fs::path& dir, const std::string& env, const std::string& args) {
   const lumi::testing::CommandRun r = lumi::testing::runCommand(
-      "cd " + quote(dir.string()) + " && env -u WAYLAND_DISPLAY " + env + " SDL_AUDIODRIVER=dummy " +
+      "cd " + quote(dir.string()) + " && env -u WAYLAND_DISPLAY " + env + " " + withoutLeakCheck() +
+          " SDL_AUDIODRIVER=dummy " +
           quote((kApps / "vpslides").string()) + " " + args + " </dev/null 2>err.log",
       60s);
   return {r.code, r.output, readFile(dir / "err.log")};
@@ -289,7 +298,8 @@ TEST_F(Terminal, CtrlBackslashLeavesWithoutSavingAndDumbTerminalsAreRefused) {
 // No window opens here, so the terminal takes the run; the start-up message is still
 // there once the terminal is restored.
 TEST_F(Terminal, StartUpMessageStaysAfterTheTerminalIsRestored) {
-  start("DISPLAY=" + deadDisplay() + " " + quote((kApps / "vpslides").string()) + " --machine=mda");
+  start(withoutLeakCheck() + " DISPLAY=" + deadDisplay() + " " + quote((kApps / "vpslides").string()) +
+        " --machine=mda");
   EXPECT_EQ(exitStatus(), "2\n");
   EXPECT_NE(screen().find("Graphics monitor required!"), std::string::npos) << screen();
 }
@@ -390,13 +400,9 @@ class Window : public Scratch {
   // Starts a program in the scratch folder on our display, its output in out.log and
   // err.log.
   void startProgram(const fs::path& exe, const std::string& args) {
-    // SDL unloads the X11 and D-Bus libraries it opened when it quits, leaving their own
-    // allocations behind where a leak checker can no longer name them; the window
-    // process alone runs without leak detection (every other test keeps it).
-    const char* asan = std::getenv("ASAN_OPTIONS");
     ASSERT_TRUE(program_.start("cd " + quote(dir_.string()) + " && exec env DISPLAY=" + display_ +
-                               " ASAN_OPTIONS=" + quote(std::string(asan ? asan : "") + ":detect_leaks=0") +
-                               " SDL_AUDIODRIVER=dummy " + quote(exe.string()) + " " + args +
+                               " " + withoutLeakCheck() + " SDL_AUDIODRIVER=dummy " +
+                               quote(exe.string()) + " " + args +
                                " >out.log 2>err.log"));
   }
   // The exit code of the program, once it has ended.
