@@ -262,6 +262,10 @@ TerminalDisplay::TerminalDisplay(const FrontEndOptions& options) : options_(opti
                              "' cannot move its cursor; use --display=window, png:DIR or none");
   }
   g_rescue.active = true;
+  pictures_ = std::make_unique<term::PictureWriter>(
+      term::pictureCaps(options_.terminalGraphics, environment), environment);
+  // Pictures the terminal keeps apart from the text go on every way out.
+  addLeave(pictures_->eraseAll().c_str());
   addLeave("\x1b[0m");
   addLeave(tigetstr(const_cast<char*>("rmcup")));
   addLeave(tigetstr(const_cast<char*>("cnorm")));
@@ -276,12 +280,6 @@ TerminalDisplay::TerminalDisplay(const FrontEndOptions& options) : options_(opti
   set_escdelay(25);
   leaveok(stdscr, FALSE);
 
-  pictures_ = std::make_unique<term::PictureWriter>(
-      term::pictureCaps(options_.terminalGraphics, environment), environment);
-  if (pictures_->caps().protocol == term::Protocol::Kitty) {
-    // kitty keeps pictures apart from the text: take them all away on the way out.
-    addLeave("\x1b_Ga=d,d=A,q=2\x1b\\");
-  }
   if (pictures_->caps().protocol != term::Protocol::Symbols) {
     cell_ = term::cellSizeFromWindow(STDOUT_FILENO);
     if (cell_.width == 0) {
@@ -323,7 +321,7 @@ TerminalDisplay::~TerminalDisplay() { restore(); }
 void TerminalDisplay::restore() {
   if (!curses_) return;
   if (graphics_) {
-    std::fputs("\x1b[0m", stdout);
+    std::fputs(("\x1b[0m" + pictures_->eraseAll()).c_str(), stdout);
     std::fflush(stdout);
   }
   endwin();
@@ -453,17 +451,28 @@ void TerminalDisplay::draw(const FrameSource& screens, bool force) {
   force = force || forceDraw_;
   if (!changed && !force) return;
   const auto now = Clock::now();
-  if (!force && now - lastDraw_ < (graphics_ ? kPictureInterval : kTextInterval)) return;
+  // A terminal slow to take pictures in (a large kitty picture over ssh) gets them less
+  // often, so that the program keeps two thirds of the time.
+  const auto pictureInterval = std::max<Clock::duration>(kPictureInterval, 2 * pictureCost_);
+  if (!force && now - lastDraw_ < (graphics_ ? pictureInterval : kTextInterval)) return;
   lastDraw_ = now;
+  const term::Layout layout = term::layoutScreens(count, COLS, LINES);
+  // One screen at a time: the one that changed last, but a picture stays on show when
+  // text changes on the other screen (the listing beside a slide show).
+  const bool pictureShown = !layout.together && panes_.size() == 1 && panes_[0].picture &&
+                            panes_[0].screen == shown_;
   for (int s = 0; s < count; ++s) {
     const uint64_t g = screens.screenGeneration(s);
     if (g == generations_[static_cast<size_t>(s)]) continue;
-    if (generations_[static_cast<size_t>(s)] != ~uint64_t{0} && !pinned_) shown_ = s;
+    if (generations_[static_cast<size_t>(s)] != ~uint64_t{0} && !pinned_ && s != shown_) {
+      Frame other;
+      if (pictureShown) screens.renderScreen(s, other);
+      if (!pictureShown || !other.text) shown_ = s;
+    }
     generations_[static_cast<size_t>(s)] = g;
   }
   shown_ = std::min(shown_, count - 1);
 
-  const term::Layout layout = term::layoutScreens(count, COLS, LINES);
   const size_t n = layout.panes.size();
   bool full = forceDraw_ || layout.together != together_ || panes_.size() != n;
   forceDraw_ = false;
@@ -523,13 +532,16 @@ void TerminalDisplay::draw(const FrameSource& screens, bool force) {
     if (!cursorOwner && graphics_) curs_set(0);
     refresh();
   }
+  bool pictures = false;
   for (size_t p = 0; p < n; ++p) {
     if (!dirty[p] || frames[p].text) continue;
     term::CellRect area = layout.panes[p];
     // The last line stays free: a picture reaching it could scroll the terminal.
     if (area.row + area.rows >= LINES) area.rows = LINES - 1 - area.row;
     drawGraphics(frames[p], panes_[p], area);
+    pictures = true;
   }
+  if (pictures) pictureCost_ = Clock::now() - now;
   drawStatus(screens, layout);
 }
 

@@ -100,6 +100,7 @@ class TerminalDisplay final : public Display {
   Clock::time_point lastRead_{};                  // last look at the terminal's input
   Clock::time_point lastTick_{};                  // last tick that did any work
   Clock::time_point lastDraw_{};                  // last time the screen was redrawn
+  Clock::duration pictureCost_{};                 // how long the last picture took to send
 };
 
 }  // namespace lumi::host

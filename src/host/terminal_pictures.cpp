@@ -376,4 +376,8 @@ std::string PictureWriter::erase(const CellRect& at) const {
          ",q=2\x1b\\";
 }
 
+std::string PictureWriter::eraseAll() const {
+  return caps_.protocol == Protocol::Kitty ? "\x1b_Ga=d,d=A,q=2\x1b\\" : "";
+}
+
 }  // namespace lumi::host::term

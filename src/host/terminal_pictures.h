@@ -106,6 +106,8 @@ class PictureWriter {
   // Bytes that take away a picture drawn at `at`, where the terminal keeps pictures
   // apart from the text (kitty); "" elsewhere, where text drawn over a picture is enough.
   std::string erase(const CellRect& at) const;
+  // Bytes that take away every picture, where erase would be needed.
+  std::string eraseAll() const;
   const PictureCaps& caps() const { return caps_; }
 
  private:
