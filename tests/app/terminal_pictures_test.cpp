@@ -261,7 +261,8 @@ class TerminalPictures : public ::testing::Test {
   void showAndLeave(PtyRun& run, const std::string& settledMark) {
     ASSERT_TRUE(run.readUntil([&](const std::string& o) { return o.find(settledMark) != std::string::npos; }))
         << run.output().substr(0, 2000);
-    run.readUntilQuiet(1500ms);
+    // Shorter than a second: the title screen's clock ticks on the other screen.
+    run.readUntilQuiet(700ms);
     run.send("\x1b");
     EXPECT_EQ(run.exitCode(), 0);
   }
