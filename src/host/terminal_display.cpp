@@ -520,16 +520,18 @@ void TerminalDisplay::draw(const FrameSource& screens, bool force) {
   }
   // Text first through ncurses, then the pictures over the cells it leaves alone.
   bool text = false;
-  bool cursorOwner = false;
+  bool cursorShown = false;
   for (size_t p = 0; p < n; ++p) {
-    if (!dirty[p] || !frames[p].text) continue;
-    const bool owner = !layout.together || panes_[p].screen == shown_;
-    drawText(*frames[p].text, layout.panes[p], owner);
-    text = true;
-    cursorOwner = cursorOwner || owner;
+    if (dirty[p] && frames[p].text) {
+      drawText(*frames[p].text, layout.panes[p], panes_[p].screen == shown_);
+      text = true;
+    }
+    // The cursor is the screen's on show (of two, the one that changed last).
+    if (panes_[p].screen == shown_) cursorShown = !panes_[p].picture && cursorRow_ >= 0;
   }
   if (text || full) {
-    if (!cursorOwner && graphics_) curs_set(0);
+    curs_set(cursorShown ? 1 : 0);
+    if (cursorShown) move(cursorRow_, cursorCol_);
     refresh();
   }
   bool pictures = false;
@@ -682,8 +684,8 @@ void TerminalDisplay::drawText(const TextCells& t, const term::CellRect& pane, b
   const bool cursor = t.cursorVisible && t.cursorRow >= 0 && t.cursorRow < rows &&
                       t.cursorCol >= 0 && t.cursorCol < cols;
   if (!cursorHere) return;
-  curs_set(cursor ? 1 : 0);
-  if (cursor) move(pane.row + t.cursorRow, pane.col + t.cursorCol);
+  cursorRow_ = cursor ? pane.row + t.cursorRow : -1;
+  cursorCol_ = cursor ? pane.col + t.cursorCol : -1;
 }
 
 }  // namespace lumi::host

@@ -63,7 +63,8 @@ class TerminalDisplay final : public Display {
   void readInput();
   void handle(const term::KeyAction& action);
   void draw(const FrameSource& screens, bool force);
-  void drawText(const TextCells& cells, const term::CellRect& pane, bool cursor);
+  // cursorHere: the screen on show, whose cursor the terminal's is.
+  void drawText(const TextCells& cells, const term::CellRect& pane, bool cursorHere);
   void drawGraphics(const Frame& frame, Pane& pane, const term::CellRect& area);
   void drawStatus(const FrameSource& screens, const term::Layout& layout);
   void writeOut(const std::string& bytes);
@@ -91,6 +92,8 @@ class TerminalDisplay final : public Display {
   bool pinned_ = false;                           // the user chose shown_ (Shift-F12)
   std::vector<Pane> panes_;                       // what the terminal shows, pane by pane
   bool graphics_ = false;                         // a picture is on the terminal
+  int cursorRow_ = -1;                            // the text cursor on the terminal, -1 hidden
+  int cursorCol_ = -1;
   bool together_ = false;                         // the panes were laid out side by side or stacked
   std::string status_;                            // the status line as drawn
   bool forceDraw_ = true;                         // redraw everything at the next chance

@@ -401,9 +401,9 @@ TEST_F(TerminalPictures, TwoScreensSideBySideWhenWideElseShiftF12Switches) {
   EXPECT_NE(narrow->output().find("Shift-F12 other screen"), std::string::npos);
   const size_t before = narrow->output().size();
   narrow->send("\x1b[24;2~");
-  ASSERT_TRUE(narrow->readUntil([&](const std::string& o) { return o.find("FSHAPES.GIF", before) != std::string::npos; }))
-      << narrow->output().substr(before);
-  EXPECT_NE(narrow->output().find("mono: 80x25 text", before), std::string::npos);
+  EXPECT_TRUE(narrow->readUntil([&](const std::string& o) {
+    return o.find("FSHAPES.GIF", before) != std::string::npos && o.find("mono: 80x25 text", before) != std::string::npos;
+  })) << narrow->output().substr(before);
   narrow->send("\x1b");
   EXPECT_EQ(narrow->exitCode(), 0);
 }

@@ -247,7 +247,9 @@ std::string frontEndHelp() {
       "Front ends: without --display a window opens when a graphical session is there\n"
       "(DISPLAY or WAYLAND_DISPLAY), else the terminal is used when standard input and\n"
       "output are one, else the last text screen is printed at the end. The window and\n"
-      "the terminal run the machine clock in real time.\n"
+      "the terminal run the machine clock in real time. In the terminal the speaker plays\n"
+      "through the sound device, or rings the terminal's bell where no sound device\n"
+      "reaches the user (over ssh, in tmux or screen).\n"
       "\n"
       "Keys in the window (a US keyboard as the PC's BIOS reads it; Shift, Ctrl, Alt,\n"
       "Caps Lock, Num Lock, Scroll Lock and Insert as on the PC):\n"
@@ -272,6 +274,7 @@ std::string frontEndHelp() {
       "  COLORTERM, TERM_PROGRAM, KITTY_WINDOW_ID ...  what the terminal can show: read\n"
       "                         as the chafa library reads them (--terminal-graphics=auto)\n"
       "  NO_COLOR               set and not empty: the terminal shows no colours\n"
+      "  SSH_CONNECTION, TMUX, STY  the user sits elsewhere: tones ring the terminal's bell\n"
       "  SDL_AUDIODRIVER        the sound system the window plays through\n"
       "  everything else        handed to the DOS program as its environment\n";
 }
