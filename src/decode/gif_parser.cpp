@@ -8,6 +8,8 @@
 // ever (its missing length bytes all read as 0x1A, never as the terminating 0).
 #include "decode/gif_parser.h"
 
+#include <algorithm>
+
 #include "decode/lzw.h"
 #include "decode/read_block.h"
 #include "decode/reader.h"
@@ -143,9 +145,11 @@ void readImage(slides::SlideShow& s, const video::WriterOps* writers) {
   storeRowOutput(bus, s.show.rowOutput, out);
 
   const uint32_t widestAt = s.show.readBlock.linear() + hdr::kWidestRight;
-  // A signed edge against an unsigned width: an edge of 32768 or more never counts.
+  // A signed edge against an unsigned width: an edge of 32768 or more never counts. The
+  // decoder keeps the first kRowBufferSize pixels of a row, so the edge that counts is
+  // that of what it keeps: panning never goes on into columns nothing was drawn in.
   if (int32_t{static_cast<int16_t>(out.rightEdge)} > int32_t{peek16(bus, widestAt)}) {
-    poke16(bus, widestAt, out.rightEdge);
+    poke16(bus, widestAt, static_cast<uint16_t>(out.leftEdge + std::min<uint32_t>(g.imageWidth, kRowBufferSize)));
   }
 
   video::colourSetup(s);

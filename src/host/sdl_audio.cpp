@@ -21,20 +21,30 @@ ToneSynth::ToneSynth(int sampleRate, int volume)
     : rate_(std::max(sampleRate, 8000)),
       amplitude_(kFullLevel * static_cast<float>(std::clamp(volume, 0, 100)) / 100.0f),
       fadeStep_(static_cast<float>(1.0 / (kFadeSeconds * rate_))),
-      smoothing_(static_cast<float>(1.0 - std::exp(-2.0 * M_PI * kCutoffHz / rate_))) {}
+      smoothing_(static_cast<float>(1.0 - std::exp(-2.0 * M_PI * kCutoffHz / rate_))),
+      ring_(kMaxChanges) {}
 
 void ToneSynth::schedule(uint64_t at, uint32_t hz) {
   // A tone above what the rate can carry would only alias: it plays as silence.
   if (hz >= static_cast<uint32_t>(rate_ / 2)) hz = 0;
-  if (!changes_.empty() && at < changes_.back().at) at = changes_.back().at;
-  changes_.push_back({at, hz});
+  if (count_ > 0) {
+    Change& newest = ring_[(head_ + count_ - 1) % kMaxChanges];
+    if (at < newest.at) at = newest.at;
+    if (count_ == kMaxChanges) {
+      newest.hz = hz;
+      return;
+    }
+  }
+  ring_[(head_ + count_) % kMaxChanges] = {at, hz};
+  ++count_;
 }
 
 void ToneSynth::render(float* out, int n) {
   for (int i = 0; i < n; ++i) {
-    while (!changes_.empty() && changes_.front().at <= position_) {
-      hz_ = changes_.front().hz;
-      changes_.pop_front();
+    while (count_ > 0 && ring_[head_].at <= position_) {
+      hz_ = ring_[head_].hz;
+      head_ = (head_ + 1) % kMaxChanges;
+      --count_;
     }
     const float target = hz_ != 0 ? 1.0f : 0.0f;
     if (gain_ < target) gain_ = std::min(target, gain_ + fadeStep_);
@@ -65,17 +75,19 @@ SpeakerSound::SpeakerSound(int volume, bool mute) {
   want.samples = 1024;
   want.callback = &SpeakerSound::callback;
   want.userdata = this;
+  // The synth is whole before the device can call it; SDL converts to the device's own
+  // rate, so the rate asked for is the one the synth makes.
+  rate_ = want.freq;
+  synth_ = std::make_unique<ToneSynth>(rate_, volume);
   SDL_AudioSpec have{};
-  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, SDL_AUDIO_ALLOW_FREQUENCY_CHANGE);
+  device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
   if (device_ == 0) return;
-  rate_ = have.freq;
-  synth_ = new ToneSynth(rate_, volume);
   SDL_PauseAudioDevice(device_, 0);
 }
 
 SpeakerSound::~SpeakerSound() {
   if (device_ != 0) SDL_CloseAudioDevice(device_);
-  delete synth_;
+  synth_.reset();
   if (subsystem_) SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 

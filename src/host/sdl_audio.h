@@ -1,13 +1,16 @@
 // The speaker's sound in the window front end. ToneSynth makes the samples: a square
 // wave at the speaker's frequency, rounded off by a low-pass filter and faded in and out
 // over a few milliseconds so that tones start and stop without clicks. SpeakerSound
-// plays it through an SDL audio device, each change at its machine time.
+// plays it through an SDL audio device, each change at its machine time. The synth runs
+// on SDL's audio thread, so its queue of changes is a ring allocated once, up front:
+// nothing there allocates or frees.
 #pragma once
 
 #include <SDL.h>
 
 #include <cstdint>
-#include <deque>
+#include <memory>
+#include <vector>
 
 namespace lumi::host {
 
@@ -16,8 +19,14 @@ class ToneSynth {
   // volume 0..100.
   ToneSynth(int sampleRate, int volume);
 
+  // Changes waiting at most; more than that many ahead of the sound are merged into the
+  // newest (far more than the second of tones the machine may run ahead).
+  static constexpr size_t kMaxChanges = 4096;
+
   // From sample number `at` on, the speaker plays hz (0: silent). Changes must come in
-  // order of `at`; one at or before the current position applies at once.
+  // order of `at`; one at or before the current position applies at once. With the
+  // queue full the newest change takes the new frequency, so the speaker still ends in
+  // the state last asked for.
   void schedule(uint64_t at, uint32_t hz);
   // The next n samples, mono, -1..1.
   void render(float* out, int n);
@@ -37,7 +46,9 @@ class ToneSynth {
   float amplitude_;            // square-wave level
   float fadeStep_;             // gain change per sample while fading
   float smoothing_;            // low-pass coefficient (0..1, larger is brighter)
-  std::deque<Change> changes_; // waiting, in order
+  std::vector<Change> ring_;   // waiting changes, kMaxChanges slots, allocated once
+  size_t head_ = 0;            // slot of the oldest waiting change
+  size_t count_ = 0;           // changes waiting
   uint32_t hz_ = 0;            // frequency now
   double phase_ = 0;           // 0..1 within the current period
   float gain_ = 0;             // fade level 0..1
@@ -63,7 +74,8 @@ class SpeakerSound {
   SDL_AudioDeviceID device_ = 0;  // 0 when silent
   bool subsystem_ = false;        // we started SDL's audio part
   int rate_ = 48000;              // the device's sample rate
-  ToneSynth* synth_ = nullptr;    // shared with the audio thread under the device lock
+  std::unique_ptr<ToneSynth> synth_;  // made before the device opens; shared with the
+                                      // audio thread under the device lock
   bool anchored_ = false;         // the machine-time to sample mapping is set
   uint64_t anchorNs_ = 0;         // machine time of anchorSample_
   uint64_t anchorSample_ = 0;     // sample that plays at anchorNs_

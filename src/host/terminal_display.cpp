@@ -5,18 +5,21 @@
 #include "host/sdl_audio.h"
 
 #include <curses.h>
+#include <poll.h>
 #include <term.h>
 #include <termios.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <clocale>
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
 #include <iostream>
-#include <sstream>
 #include <stdexcept>
+#include <streambuf>
+#include <string>
 
 #include "host/cp437.h"
 #include "host/screenshot.h"
@@ -97,15 +100,23 @@ constexpr auto kPictureInterval = std::chrono::milliseconds(33);
 constexpr auto kBellInterval = std::chrono::milliseconds(150);
 // How long the terminal may take to say its cell size.
 constexpr int kQueryTimeoutMs = 300;
+// Longest wait for a terminal that takes no output for the moment.
+constexpr int kWriteWaitMs = 1000;
 
 // The process-wide part, forced by the C library: ncurses has one screen per process
 // and signal handlers can only reach static data. Everything a signal handler needs to
 // put the terminal back lives here, set up before ncurses takes the terminal.
+// Output held back while ncurses owns the terminal, the first part of it kept where a
+// crash handler can still write it out.
+constexpr size_t kRescuedOutput = 16384;
+
 struct TerminalRescue {
   bool active = false;                     // a TerminalDisplay owns the terminal
   termios saved{};                         // the terminal's settings before we came
   char leave[256] = {};                    // bytes that undo the full-screen mode
   size_t leaveLen = 0;                     // length of leave
+  char held[kRescuedOutput] = {};          // the start of the held-back output
+  volatile sig_atomic_t heldLen = 0;       // bytes of held in use, grown after they are
   volatile sig_atomic_t closeRequests = 0; // SIGTERM, SIGHUP or SIGINT received
   struct sigaction old[32] = {};           // handlers to put back, by signal number
 };
@@ -114,35 +125,88 @@ TerminalRescue g_rescue;
 constexpr int kCrashSignals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT};
 constexpr int kCloseSignals[] = {SIGTERM, SIGHUP, SIGINT};
 
-void putTerminalBack() {
-  if (g_rescue.leaveLen > 0) {
-    ssize_t ignored = ::write(STDOUT_FILENO, g_rescue.leave, g_rescue.leaveLen);
-    (void)ignored;
+void writeAll(const char* bytes, size_t n) {
+  while (n > 0) {
+    const ssize_t done = ::write(STDOUT_FILENO, bytes, n);
+    if (done < 0 && errno == EINTR) continue;
+    if (done <= 0) return;
+    bytes += done;
+    n -= static_cast<size_t>(done);
   }
+}
+
+void putTerminalBack() {
+  writeAll(g_rescue.leave, g_rescue.leaveLen);
   tcsetattr(STDIN_FILENO, TCSANOW, &g_rescue.saved);
 }
 
-void onCrash(int sig) {
-  putTerminalBack();
+// The terminal back, the held-back output shown, then the handler that was there before
+// ours (a sanitizer's report, a debugger's hook) or else the default action.
+void onCrash(int sig, siginfo_t* info, void* context) {
+  const int errnoBefore = errno;
+  if (g_rescue.active) {
+    putTerminalBack();
+    writeAll(g_rescue.held, static_cast<size_t>(g_rescue.heldLen));
+    g_rescue.active = false;
+    g_rescue.heldLen = 0;
+  }
+  struct sigaction previous = g_rescue.old[sig];
+  sigaction(sig, &previous, nullptr);
+  errno = errnoBefore;
+  if ((previous.sa_flags & SA_SIGINFO) != 0 && previous.sa_sigaction != nullptr) {
+    previous.sa_sigaction(sig, info, context);
+  } else if (previous.sa_handler != SIG_DFL && previous.sa_handler != SIG_IGN) {
+    previous.sa_handler(sig);
+  }
+  // Still here: the default action ends the process, once the handler returns (a fault
+  // happens again; a sent signal is held back until then).
   std::signal(sig, SIG_DFL);
-  std::raise(sig);
+  if (info == nullptr || info->si_code <= 0 || sig == SIGABRT) std::raise(sig);
 }
 
-void onClose(int sig) {
+void onClose(int sig, siginfo_t* info, void* context) {
   // The first request ends the program as closing a window does; one that finds the
   // program deaf to it (a second) ends the process.
-  if (g_rescue.closeRequests > 0) onCrash(sig);
+  if (g_rescue.closeRequests > 0) onCrash(sig, info, context);
   g_rescue.closeRequests = 1;
 }
 
 void installHandlers() {
   struct sigaction sa{};
   sigemptyset(&sa.sa_mask);
-  sa.sa_handler = onCrash;
+  // Reads and writes the signal interrupts go on; the handlers only set a flag or end.
+  sa.sa_flags = SA_SIGINFO | SA_RESTART;
+  sa.sa_sigaction = onCrash;
   for (int sig : kCrashSignals) sigaction(sig, &sa, &g_rescue.old[sig]);
-  sa.sa_handler = onClose;
+  sa.sa_sigaction = onClose;
   for (int sig : kCloseSignals) sigaction(sig, &sa, &g_rescue.old[sig]);
 }
+
+// Where the program's standard output and error go while ncurses owns the terminal:
+// kept for the end, and its start also copied where a crash handler can reach it.
+class HeldOutput final : public std::streambuf {
+ public:
+  std::string str() const { return text_; }
+
+ protected:
+  int_type overflow(int_type c) override {
+    if (traits_type::eq_int_type(c, traits_type::eof())) return traits_type::not_eof(c);
+    const char ch = traits_type::to_char_type(c);
+    xsputn(&ch, 1);
+    return c;
+  }
+  std::streamsize xsputn(const char* s, std::streamsize n) override {
+    text_.append(s, static_cast<size_t>(n));
+    const auto used = static_cast<size_t>(g_rescue.heldLen);
+    const size_t room = std::min(kRescuedOutput - used, static_cast<size_t>(n));
+    std::memcpy(g_rescue.held + used, s, room);
+    g_rescue.heldLen = static_cast<sig_atomic_t>(used + room);
+    return n;
+  }
+
+ private:
+  std::string text_;
+};
 
 void removeHandlers() {
   for (int sig : kCrashSignals) sigaction(sig, &g_rescue.old[sig], nullptr);
@@ -215,7 +279,7 @@ bool soundReachesUser(const std::vector<std::string>& environment) {
 // The ncurses screen and the standard streams we hold back while it is up.
 struct TerminalDisplay::Curses {
   SCREEN* screen = nullptr;              // ours
-  std::ostringstream held;               // what the program wrote to stdout and stderr
+  HeldOutput held;                       // what the program wrote to stdout and stderr
   std::streambuf* coutBuf = nullptr;     // std::cout's own buffer
   std::streambuf* cerrBuf = nullptr;     // std::cerr's own buffer
 };
@@ -310,8 +374,9 @@ TerminalDisplay::TerminalDisplay(const FrontEndOptions& options) : options_(opti
     }
   }
 
-  curses_->coutBuf = std::cout.rdbuf(curses_->held.rdbuf());
-  curses_->cerrBuf = std::cerr.rdbuf(curses_->held.rdbuf());
+  g_rescue.heldLen = 0;
+  curses_->coutBuf = std::cout.rdbuf(&curses_->held);
+  curses_->cerrBuf = std::cerr.rdbuf(&curses_->held);
   erase();
   refresh();
 }
@@ -584,7 +649,7 @@ void TerminalDisplay::drawStatus(const FrameSource& screens, const term::Layout&
     if (!name.empty()) text += name + ": ";
     text += pane.mode;
     if (pane.picture) {
-      text += std::string(", ") + term::protocolName(pictures_->caps().protocol);
+      text += std::string(pane.mode.empty() ? "" : ", ") + term::protocolName(pictures_->caps().protocol);
       if (pane.size.scale > 0 && pictures_->caps().protocol != term::Protocol::Symbols) {
         text += " x" + std::to_string(pane.size.scale);
       }
@@ -606,8 +671,16 @@ void TerminalDisplay::writeOut(const std::string& bytes) {
   size_t done = 0;
   while (done < bytes.size()) {
     const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) break;
+    if (n < 0 && errno == EINTR) continue;  // a signal (a resize) came in between
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd out{STDOUT_FILENO, POLLOUT, 0};
+      if (::poll(&out, 1, kWriteWaitMs) > 0 || errno == EINTR) continue;
+    }
+    if (n <= 0) {
+      // Cut off: what the terminal shows is not known, so the next draw is whole.
+      forceDraw_ = true;
+      return;
+    }
     done += static_cast<size_t>(n);
   }
 }

@@ -47,27 +47,19 @@ void readDacFile(slides::SlideShow& s, ColourState& st) {
   }
 }
 
-// The driver's palette calls read their data from PC memory: a block of the show's heap
-// is taken the first time one is needed; without memory for it the call is left out.
-bool driverPaletteBlock(slides::SlideShow& s, ColourState& st) {
-  if (st.driverPalette == pc::FarPtr{}) {
-    const auto block = s.pc.heap().allocate(static_cast<uint32_t>(st.dacTable.size()));
-    if (!block) return false;
-    st.driverPalette = *block;
-  }
-  return true;
+// The driver's palette calls read their data from PC memory: a block among the
+// program's fixed data, so that no memory plan can leave the driver without it.
+constexpr pc::FarPtr kDriverPaletteBlock{pc::kProgramDataSegment, 0};
+static_assert(sizeof(ColourState::dacTable) <= pc::kProgramDataBytes);
+
+void driverEgaPalette(slides::SlideShow& s, const ColourState& st) {
+  s.pc.bus().writeBlock(kDriverPaletteBlock.linear(), st.egaPaletteRegs.data(), 17);
+  driverSetEgaPalette(s, kDriverPaletteBlock);
 }
 
-void driverEgaPalette(slides::SlideShow& s, ColourState& st) {
-  if (!driverPaletteBlock(s, st)) return;
-  s.pc.bus().writeBlock(st.driverPalette.linear(), st.egaPaletteRegs.data(), 17);
-  driverSetEgaPalette(s, st.driverPalette);
-}
-
-void driverDacPalette(slides::SlideShow& s, ColourState& st) {
-  if (!driverPaletteBlock(s, st)) return;
-  s.pc.bus().writeBlock(st.driverPalette.linear(), st.dacTable.data(), 768);
-  driverSetDacPalette(s, st.driverPalette);
+void driverDacPalette(slides::SlideShow& s, const ColourState& st) {
+  s.pc.bus().writeBlock(kDriverPaletteBlock.linear(), st.dacTable.data(), 768);
+  driverSetDacPalette(s, kDriverPaletteBlock);
 }
 
 void sixteenColourMap(slides::SlideShow& s, ColourJob& j) {

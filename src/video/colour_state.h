@@ -6,8 +6,6 @@
 #include <array>
 #include <cstdint>
 
-#include "pc/bus.h"
-
 namespace lumi::video {
 
 struct ColourState {
@@ -19,7 +17,6 @@ struct ColourState {
   std::array<uint8_t, 768> targetPalette{};     // colours shown, 8-bit red, green, blue
   std::array<uint8_t, 768> dacTable{};          // values for the DAC or the driver's DAC call
   std::array<uint8_t, 17> egaPaletteRegs{};     // 16 palette registers and the overscan
-  pc::FarPtr driverPalette;                     // PC memory the driver's palette calls read; taken at first use
 };
 
 }  // namespace lumi::video

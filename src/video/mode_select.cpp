@@ -57,6 +57,10 @@ std::optional<ModeChoice> chooseMode(char letter, uint8_t adapterClass, uint8_t 
   }
 }
 
+uint16_t modeIdFor(uint16_t biosMode, int16_t mode480) {
+  return mode480 > 0 && biosMode == static_cast<uint16_t>(mode480) ? kMode480Id : biosMode;
+}
+
 ScreenSize screenSizeFor(uint16_t modeId) {
   switch (modeId) {
     case 4: case 9: case 13: case 19: return {320, 200};

@@ -31,6 +31,9 @@ char translateLetter(char letter, int16_t letterScheme);
 std::optional<ModeChoice> chooseMode(char letter, uint8_t adapterClass, uint8_t sizeClass,
                                      uint16_t globalColours, int16_t mode480);
 
+// The modeId of a BIOS mode: the configured 640x480 mode is 18 whatever its number.
+uint16_t modeIdFor(uint16_t biosMode, int16_t mode480);
+
 // Screen size of a modeId other than the driver's; 0 x 0 for a number not in use.
 ScreenSize screenSizeFor(uint16_t modeId);
 

@@ -125,11 +125,28 @@ bool step(int16_t& pos, int16_t by, int16_t max, bool forward, bool& atEdge) {
 
 }  // namespace
 
-void setupVirtualScreen(slides::SlideShow& s, uint32_t v) {
+uint32_t planeBytes(slides::SlideShow& s) {
+  switch (s.pc.video().egaInfo().bl) {
+    case 0: return 0x4000;  // 64 KB
+    case 1:
+    case 2: return 0x8000;  // 128 KB; 192 KB is used as 128
+    default: return 0x10000;
+  }
+}
+
+void setupVirtualScreen(slides::SlideShow& s, uint32_t v, uint16_t shownRows) {
   PanState& p = s.video.pan;
   pc::Bus& bus = s.pc.bus();
-  const uint32_t words = std::clamp<uint32_t>((v + 15) / 16, 1, kMaxVirtualWords);
-  p.virtualHeight = static_cast<uint16_t>(32768 / words);
+  // A virtual screen so wide that the plane holds fewer rows than the mode shows would
+  // put the start of video memory again below the picture. The width is capped so that
+  // every shown row fits (1088 pixels for 480 rows, 1488 for 350, 2032 for 200 in 64 KB)
+  // rather than switching wider pictures to redrawing from the store: panning stays a
+  // move of the display start in every planar picture, and "PR" reaches the right edge
+  // of what video memory holds.
+  const uint32_t planeWords = planeBytes(s) / 2;
+  const uint32_t fitting = std::clamp<uint32_t>(planeWords / std::max<uint16_t>(shownRows, 1), 1, kMaxVirtualWords);
+  const uint32_t words = std::clamp<uint32_t>((v + 15) / 16, 1, fitting);
+  p.virtualHeight = static_cast<uint16_t>(planeWords / words);
   p.virtualWidth = static_cast<uint16_t>(words * 16);
   p.crtcPort = bus.bda16(pc::bda::kCrtcPort);
   const auto b = static_cast<uint8_t>(p.virtualWidth / 8);

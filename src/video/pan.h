@@ -24,10 +24,14 @@ struct PanSteps {
   int16_t horizontal = 2;  // columns
 };
 
-// Makes planar video memory one virtual screen at least v pixels wide (capped at
-// kMaxVirtualWords words) and as tall as a 64 KB plane allows; fills the pan state's
-// virtual size and stride and tells the BIOS data area and the CRTC.
-void setupVirtualScreen(slides::SlideShow& s, uint32_t v);
+// Bytes of one plane of planar video memory, by the memory the EGA BIOS reports (64 KB
+// on a VGA and on an EGA with all its memory, less on a smaller EGA).
+uint32_t planeBytes(slides::SlideShow& s);
+// Makes planar video memory one virtual screen at least v pixels wide and as tall as a
+// plane allows, for a mode that shows `shownRows` rows; fills the pan state's virtual
+// size and stride and tells the BIOS data area and the CRTC. The width is capped at
+// kMaxVirtualWords words and so that every shown row lies within the plane.
+void setupVirtualScreen(slides::SlideShow& s, uint32_t v, uint16_t shownRows);
 // Largest pan position, from the rows and columns decoded.
 void computePanLimits(slides::SlideShow& s);
 // The steps of the current display set-up, halved where doubled, at least 1.

@@ -37,6 +37,16 @@ void letterFlags(slides::SlideShow& s, DisplaySetup& d) {
   d.dacDriver = false;
 }
 
+// A planar mode whose own screen does not fit a plane (the 350- and 480-line modes on
+// an EGA with less than 256 KB, which the adapter class was forced to allow) would show
+// the same memory twice: the machine cannot show it, and the letter is refused.
+bool planarScreenFits(slides::SlideShow& s, const ModeChoice& c) {
+  using enum WriterKind;
+  if (c.writerKind != Planar16 && c.writerKind != Planar16Double && c.writerKind != Planar16Dither) return true;
+  const ScreenSize screen = screenSizeFor(modeIdFor(c.biosMode, s.show.mode480));
+  return uint32_t{screen.width} / 8 * screen.height <= planeBytes(s);
+}
+
 }  // namespace
 
 void showGif(slides::SlideShow& s, char letter) {
@@ -51,7 +61,7 @@ void showGif(slides::SlideShow& s, char letter) {
     return;
   }
   const auto choice = chooseMode(l, show.adapterClass, g.sizeClass, g.globalColours, show.mode480);
-  if (!show.allowedModes.test(static_cast<unsigned char>(l)) || !choice) {
+  if (!show.allowedModes.test(static_cast<unsigned char>(l)) || !choice || !planarScreenFits(s, *choice)) {
     slides::WarnSound(s);
     return;
   }
@@ -78,8 +88,7 @@ void setupDisplay(slides::SlideShow& s) {
   letterFlags(s, d);
   const auto choice = chooseMode(d.modeLetter, show.adapterClass, g.sizeClass, g.globalColours, show.mode480);
   if (choice && choice->doubled) d.doubleWidth = d.doubleHeight = true;
-  d.modeId = d.biosMode;
-  if (show.mode480 > 0 && d.biosMode == static_cast<uint16_t>(show.mode480)) d.modeId = kMode480Id;
+  d.modeId = modeIdFor(d.biosMode, show.mode480);
   if (!show.graphicsActive) enterGraphics(s, static_cast<uint8_t>(d.biosMode));
 
   ScreenSize screen = screenSizeFor(d.modeId);
@@ -104,7 +113,7 @@ void setupDisplay(slides::SlideShow& s) {
       out.planeStride = p.virtualStride;
     } else {
       const uint32_t v = std::max<uint32_t>(d.doubleWidth ? 2u * logicalWidth : logicalWidth, screen.width);
-      setupVirtualScreen(s, v);
+      setupVirtualScreen(s, v, screen.height);
       out.screenWidth = p.virtualWidth;
       out.screenHeight = p.virtualHeight;
       out.planeStride = p.virtualStride;

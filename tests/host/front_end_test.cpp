@@ -313,5 +313,26 @@ TEST(SpeakerSound, TonesPlayAtTheirFrequencyAndLengthWithinTheVolume) {
   EXPECT_EQ(*std::max_element(q.begin(), q.end()), 0.0f);
 }
 
+TEST(SpeakerSound, TheQueueOfChangesWrapsAndAFullOneEndsInTheLastStateAsked) {
+  const int rate = 48000;
+  const auto max = static_cast<int>(ToneSynth::kMaxChanges);
+  std::vector<float> s(static_cast<size_t>(rate));
+  // Round and round the ring, each change played before the next comes.
+  ToneSynth synth(rate, 100);
+  for (int i = 0; i < 3 * max; ++i) {
+    synth.schedule(synth.position() + 2, i % 2 == 0 ? 300 : 0);
+    synth.render(s.data(), 4);
+  }
+  synth.schedule(synth.position(), 440);
+  synth.render(s.data(), rate);
+  EXPECT_NEAR(measuredHz(s, rate), 440, 2.0);
+  // Far more changes ahead of the sound than the ring holds, the last one asks for 700 Hz.
+  ToneSynth flood(rate, 100);
+  for (int i = 0; i <= max + 100; ++i) flood.schedule(static_cast<uint64_t>(i), i % 2 == 0 ? 700 : 0);
+  flood.render(s.data(), rate);
+  std::vector<float> tail(s.begin() + rate / 2, s.end());
+  EXPECT_NEAR(measuredHz(tail, rate), 700, 2.0);
+}
+
 }  // namespace
 }  // namespace lumi::host

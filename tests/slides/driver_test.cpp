@@ -1,10 +1,12 @@
 // The external video driver: a driver file for the PC's virtual card adds one mode
 // letter per mode, anything else is passed over as if absent, the pause after the text
-// mode comes back grows, and the driver is told when a mode that asks for it is left.
+// mode comes back grows, the driver is told when a mode that asks for it is left, and
+// its palette reaches it whatever memory the picture store took.
 #include "pc/video/driver_card.h"
 #include "slides_fixture.h"
 #include "video/driver.h"
 #include "video/mode_set.h"
+#include "video/video_rig.h"
 
 namespace lumi::slides::testing {
 namespace {
@@ -116,6 +118,65 @@ TEST_F(DriverTest, LeaveIsCalledOnceForModesThatAskForIt) {
   video::driverLeave(s);
   EXPECT_EQ(card.calls().back().function, pc::drvfn::kSetMode + 1);
   EXPECT_EQ(card.currentMode(), 1);
+}
+
+// The picture snapshots of a run (those without a text twin), as their PNG bytes.
+std::vector<std::string> pictureShots(const fs::path& shots) {
+  std::vector<fs::path> files;
+  for (const auto& e : fs::directory_iterator(shots)) {
+    fs::path text = e.path();
+    text.replace_extension(".txt");
+    if (e.path().extension() == ".png" && !fs::exists(text)) files.push_back(e.path());
+  }
+  std::sort(files.begin(), files.end());
+  std::vector<std::string> bytes;
+  for (const fs::path& f : files) {
+    std::ifstream in(f, std::ios::binary);
+    std::stringstream b;
+    b << in.rdbuf();
+    bytes.push_back(b.str());
+  }
+  return bytes;
+}
+
+TEST_F(DriverTest, ThePaletteReachesTheDriverAtEveryMemorySize) {
+  // The shipped driver's modes: 256 colours with 6 and 8 DAC bits, and 16 colours.
+  write(bin() / "VIDEO.DRV", imageText(pc::buildDriverImage({{640, 400, 256, 6, pc::kDriverFlagDac | pc::kDriverFlagLeave, 8, 8},
+                                                              {640, 480, 256, 6, pc::kDriverFlagDac | pc::kDriverFlagLeave, 8, 8},
+                                                              {800, 600, 256, 8, pc::kDriverFlagDac | pc::kDriverFlagLeave, 8, 8},
+                                                              {1024, 768, 256, 8, pc::kDriverFlagDac | pc::kDriverFlagLeave, 16, 16},
+                                                              {800, 600, 16, 6, pc::kDriverFlagLeave, 8, 8}})));
+  const video::testing::ScratchDir scratch;
+  const std::string gif = video::testing::makeGif(scratch.path, "p", 640, 480, [](int x, int y) {
+    return video::testing::distinctColour((x / 40 + y / 30 * 3) % 16 * 16 + 8);
+  });
+  fs::copy_file(gif, work() / "PIC.GIF", fs::copy_options::overwrite_existing);
+  writeScript("FPIC.GIF\nMS\nD 1\nMU\nD 1\nMW\nD 1\nQ\n");
+  // The store takes all but a few hundred bytes, a different few hundred at each size.
+  const uint32_t sizes[] = {200, 503, 504, 505, 506, 507, 508, 600};
+  for (const char* profile : {"vga", "mcga", "ega"}) {
+    std::vector<std::string> first;
+    for (const uint32_t kb : sizes) {
+      pc::MachineConfig c = config(profile);
+      c.memoryKb = kb;
+      const RunResult r = run(c);
+      ASSERT_EQ(r.code, 0) << profile << " " << kb;
+      int palettes = 0;
+      for (const pc::DriverCall& call : machine().driverCard().calls()) {
+        palettes += call.function == pc::drvfn::kDacPalette || call.function == pc::drvfn::kEgaPalette;
+      }
+      // Only a DAC the program loads itself (mode flag, MCGA or VGA) needs no call.
+      const bool ega = std::string(profile) == "ega";
+      EXPECT_EQ(palettes, ega ? 3 : 1) << profile << " " << kb;
+      const std::vector<std::string> shots = pictureShots(lastShots());
+      ASSERT_EQ(shots.size(), 3u) << profile << " " << kb;
+      if (first.empty()) {
+        first = shots;
+      } else {
+        for (size_t i = 0; i < shots.size(); ++i) EXPECT_TRUE(shots[i] == first[i]) << profile << " " << kb << " mode " << i;
+      }
+    }
+  }
 }
 
 TEST(DriverCardTest, CallsWithoutAnImageOrBeforeInitialiseDoNothing) {

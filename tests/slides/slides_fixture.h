@@ -6,9 +6,9 @@
 
 #include <gtest/gtest.h>
 #include <unistd.h>
+#include <stdlib.h>
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -65,10 +65,10 @@ struct RunResult {
 class SlidesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    static std::atomic<int> serial{0};
-    root_ = fs::temp_directory_path() /
-            ("ls" + std::to_string(::getpid()) + "-" + std::to_string(serial++));
-    fs::remove_all(root_);
+    // A valid 8.3 name, so that dosName's plain upper-casing is the DOS form.
+    std::string tmpl = (fs::temp_directory_path() / "lsXXXXXX").string();
+    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
+    root_ = tmpl;
     fs::create_directories(bin());
     fs::create_directories(work());
     oldCwd_ = fs::current_path();
@@ -148,6 +148,8 @@ class SlidesTest : public ::testing::Test {
     return r;
   }
 
+  // The snapshot directory of the last run.
+  fs::path lastShots() const { return root_ / ("shots" + std::to_string(runs_ - 1)); }
   SlideShow& show() { return *show_; }
   pc::Machine& machine() { return *machine_; }
   // Attribute of a cell of the colour text screen after the run.

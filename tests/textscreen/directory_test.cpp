@@ -18,7 +18,7 @@ using testing::Started;
 // Two directories under a fresh temporary root: prog/ holds the program, shared/ is TALMO's.
 struct Dirs {
   Dirs() {
-    char tmpl[] = "/tmp/lumi_dirs_XXXXXX";
+    char tmpl[] = "/tmp/ldXXXXXX";  // a valid 8.3 name: its DOS form is itself, upper-cased
     root = mkdtemp(tmpl);
     fs::create_directories(root / "prog");
     fs::create_directories(root / "shared");

@@ -171,10 +171,13 @@ TEST_F(ShowGifTest, PlanarPicturesLiveInAVirtualScreen) {
   EXPECT_EQ(rig.bus().bda8(pc::bda::kColumns), 126);
   EXPECT_EQ(r.pan.panMaxX, 1000 - 640);
   EXPECT_EQ(r.pan.panMaxY, 0);
-  // Far wider pictures keep a virtual width that the BIOS byte and the CRTC can hold.
+  // Far wider pictures keep a virtual width whose 350 shown rows all fit the plane.
   const Shown wide = showOn(rig, 3000, 20, '7');
-  EXPECT_EQ(wide.pan.virtualWidth, 16 * kMaxVirtualWords);
-  EXPECT_EQ(wide.pan.panMaxX, 16 * kMaxVirtualWords - 640);
+  EXPECT_EQ(wide.pan.virtualWidth, 1488);
+  EXPECT_EQ(wide.pan.panMaxX, 1444 - 640);  // the columns of a row the decoder keeps
+  // With 200 rows the BIOS byte and the CRTC set the bound.
+  const Shown low = showOn(rig, 3000, 20, '6');
+  EXPECT_EQ(low.pan.virtualWidth, 16 * kMaxVirtualWords);
 }
 
 TEST_F(ShowGifTest, PanBypassKeepsTheModesOwnLayoutAndPansNowhere) {

@@ -90,6 +90,104 @@ INSTANTIATE_TEST_SUITE_P(
       return std::string(i.param.profile) + "_" + i.param.letter + "_" + i.param.direction + std::to_string(i.index);
     });
 
+// Fifteen colours every adapter and mode shows exactly: the standard ones but brown,
+// which the 200-line modes of an EGA show as light red.
+constexpr std::array<Rgb, 15> kExact{0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA,
+                                     0xAAAAAA, 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555,
+                                     0xFF55FF, 0xFFFF55, 0xFFFFFF};
+
+// Bands 8 pixels wide and 4 rows high whose colours follow no period, so that every
+// window of the picture tells where it lies.
+Rgb band(int x, int y) {
+  uint32_t h = static_cast<uint32_t>(x / 8) * 0x9E3779B1u ^ static_cast<uint32_t>(y / 4) * 0x85EBCA77u;
+  h ^= h >> 15;
+  h *= 0x2C1B3C6Du;
+  h ^= h >> 12;
+  return kExact[h % kExact.size()];
+}
+
+// Screen pixels that differ from the picture cut at (x0, y0).
+int offCut(const host::Frame& f, int x0, int y0) {
+  int bad = 0;
+  for (int y = 0; y < f.height; ++y) {
+    for (int x = 0; x < f.width; ++x) bad += f.pixels[static_cast<size_t>(y * f.width + x)] != band(x + x0, y + y0);
+  }
+  return bad;
+}
+
+struct WideCase {
+  const char* profile;
+  char letter;
+  int w, h;              // picture
+  int16_t maxX, maxY;    // where PR and then PD end
+};
+
+class WidePictureTest : public ::testing::TestWithParam<WideCase> {};
+
+// A planar picture lives in video memory: the virtual screen is as wide as the picture
+// up to the width at which a plane still holds every row the mode shows (1088 pixels
+// for 480 rows, 1488 for 350, 2032 for 200 in a 64 KB plane; 640 for 200 in the 16 KB
+// of a 64 KB EGA), as tall as the plane then allows, less the decoder's last row that
+// takes every row beyond. No picture goes further right than the 1444 pixels of a row
+// the decoder keeps.
+TEST_P(WidePictureTest, EverySettledScreenIsThePictureCutAtThePanPosition) {
+  const WideCase& c = GetParam();
+  ShowRig rig(c.profile);
+  if (rig.s().show.adapterClass == 0) {
+    rig.s().show.adapterClass = 3;  // a small EGA, forced as the settings may force it
+    rig.allow();
+  }
+  rig.showGif(makeGif(rig.dir.path, "wide", c.w, c.h, band), c.letter);
+  const PanState& p = rig.s().video.pan;
+  ASSERT_TRUE(rig.s().video.display.canPan);
+  EXPECT_EQ(offCut(rig.frame(), 0, 0), 0);
+  rig.obey("PR");
+  EXPECT_EQ(p.panX, c.maxX);
+  EXPECT_EQ(p.panY, 0);
+  EXPECT_EQ(offCut(rig.frame(), c.maxX, 0), 0);
+  rig.obey("PD");
+  EXPECT_EQ(p.panX, c.maxX);
+  EXPECT_EQ(p.panY, c.maxY);
+  EXPECT_EQ(offCut(rig.frame(), c.maxX, c.maxY), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    JustUnderAndOverEachLimit, WidePictureTest,
+    ::testing::Values(WideCase{"vga", '9', 1088, 600, 448, 0},    // 68 words, 481 rows
+                      WideCase{"vga", '9', 1089, 600, 448, 0},    // cut at 1088
+                      WideCase{"vga", '9', 1072, 700, 432, 8},    // 67 words, 489 rows
+                      WideCase{"vga", '9', 1280, 960, 448, 0},
+                      WideCase{"vga", '9', 640, 1000, 0, 338},    // 819 rows
+                      WideCase{"vga", '7', 1800, 700, 804, 1},    // 93 words, 352 rows
+                      WideCase{"ega", '7', 1488, 400, 804, 1},
+                      WideCase{"ega", '7', 1489, 400, 804, 1},    // cut at 1488
+                      WideCase{"ega", '7', 1600, 700, 804, 1},
+                      WideCase{"ega", '6', 2033, 300, 804, 57},   // 127 words, 258 rows
+                      WideCase{"ega64", '6', 641, 300, 0, 3},     // 40 words, 204 rows
+                      WideCase{"ega64", '5', 1000, 300, 320, 3},
+                      WideCase{"vga", '8', 1444, 300, 1124, 100},  // the store: its 1444 columns
+                      WideCase{"vga", '8', 1445, 300, 1124, 100}),
+    [](const ::testing::TestParamInfo<WideCase>& i) {
+      return std::string(i.param.profile) + "_" + i.param.letter + "_" + std::to_string(i.param.w) + "x" +
+             std::to_string(i.param.h);
+    });
+
+TEST(WidePictureTest, ModesWhoseScreenOverrunsASmallEgasPlaneAreRefused) {
+  ShowRig rig("ega64");
+  rig.s().show.adapterClass = 3;
+  rig.allow();
+  const std::string gif = makeGif(rig.dir.path, "p", 640, 400, band);
+  const std::string small = makeGif(rig.dir.path, "small", 320, 200, band);
+  rig.showGif(gif, '6');
+  const host::Frame shown = rig.frame();
+  // 640x350 for "7" and for "P" at this size; "Z" stands in 640x350 without a 480-line mode.
+  for (const char letter : {'7', 'P', 'Z'}) {
+    rig.showGif(letter == 'Z' ? small : gif, letter);
+    EXPECT_EQ(rig.s().video.display.modeLetter, '6') << letter;
+    EXPECT_EQ(rig.frame().pixels, shown.pixels) << letter;
+  }
+}
+
 TEST(PanStepsTest, StepsByModeHalvedWhenDoubled) {
   struct Case {
     uint16_t modeId;

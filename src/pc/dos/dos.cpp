@@ -1,23 +1,15 @@
-// MS-DOS set-up, environment, directories, version, country, date and time: see dos.h.
-// The file functions are in files.cpp.
+// MS-DOS set-up, environment, drives and directories, version, country, date and time:
+// see dos.h. The file functions are in files.cpp, directory searches in search.cpp.
 #include "pc/dos/dos.h"
 
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <climits>
 
 #include "pc/dos/paths.h"
 
 namespace lumi::pc {
 
 namespace {
-
-std::string hostWorkingDirectory() {
-  char buf[PATH_MAX];
-  if (::getcwd(buf, sizeof buf)) return buf;
-  return "/";
-}
 
 // The string up to an embedded NUL, which would otherwise end the block early.
 std::string_view asciiz(const std::string& s) {
@@ -30,7 +22,14 @@ std::string_view asciiz(const std::string& s) {
 Dos::Dos(Bus& bus, const DosConfig& cfg) : bus_(bus), cfg_(cfg) {
   std::string start = cfg_.startDirectory.empty() ? hostWorkingDirectory() : cfg_.startDirectory;
   if (start.empty() || start[0] != '/') start = hostWorkingDirectory() + "/" + start;
-  cwd_ = normaliseHostPath(start);
+  names_ = makeDosNames(start, cfg_.driveRoots);
+  if (cfg_.major >= 3 && !asciiz(cfg_.programHostPath).empty()) {
+    programPath_ = dosPath(asciiz(cfg_.programHostPath));
+    const size_t slash = programPath_.rfind('\\');
+    if (programPath_.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos) {
+      programPath_ += ".EXE";
+    }
+  }
   for (uint16_t h = 0; h < kFirstFileHandle; ++h) {
     handles_[h].used = true;
     handles_[h].device = true;
@@ -94,16 +93,6 @@ std::optional<std::array<uint8_t, kCountryRecordSize>> Dos::countryInfo() const 
   return countryRecord(cfg_.country);
 }
 
-std::string Dos::programPath() const {
-  if (cfg_.major < 3 || cfg_.programHostPath.empty()) return {};
-  std::string path = dosPath(asciiz(cfg_.programHostPath));
-  const size_t slash = path.rfind('\\');
-  if (path.find('.', slash == std::string::npos ? 0 : slash) == std::string::npos) {
-    path += ".EXE";
-  }
-  return path;
-}
-
 DosDate Dos::getDate() {
   const DateTime t = bus_.clock().dateTime();
   return {t.year, t.month, t.day, t.weekday};
@@ -115,31 +104,43 @@ DosTime Dos::getTime() {
 }
 
 DosError Dos::setCurrentDrive(uint8_t drive) {
-  return drive == kDriveC ? DosError::None : DosError::InvalidDrive;
-}
-
-std::string Dos::currentDirectory() const { return hostToDos(cwd_).substr(3); }
-
-DosError Dos::setCurrentDirectory(std::string_view dosName) {
-  const NameLookup found = lookupDosName(dosName, cwd_);
-  struct stat st {};
-  if (found.error != DosError::None || !found.exists || ::stat(found.host.c_str(), &st) != 0 ||
-      !S_ISDIR(st.st_mode)) {
-    return DosError::PathNotFound;
-  }
-  cwd_ = found.host;
+  if (drive >= kDriveCount || names_.drives[drive].root.empty()) return DosError::InvalidDrive;
+  names_.currentDrive = drive;
   return DosError::None;
 }
 
-std::optional<std::string> Dos::hostPath(std::string_view dosName) const {
-  NameLookup found = lookupDosName(dosName, cwd_);
+std::string Dos::currentDirectory() {
+  const uint8_t d = names_.currentDrive;
+  const std::string form = belowRoot(names_, d, names_.drives[d].current);
+  return form.empty() ? form : form.substr(1);
+}
+
+DosError Dos::setCurrentDirectory(std::string_view dosName) {
+  const NameLookup found = lookupDosName(names_, dosName);
+  struct stat st {};
+  if (found.error != DosError::None || !found.exists || ::stat(found.host.c_str(), &st) != 0 ||
+      !S_ISDIR(st.st_mode) ||
+      belowRoot(names_, found.drive, found.host).size() > kMaxDirectoryChars) {
+    return DosError::PathNotFound;
+  }
+  names_.drives[found.drive].current = found.host;
+  return DosError::None;
+}
+
+std::optional<std::string> Dos::hostPath(std::string_view dosName) {
+  NameLookup found = lookupDosName(names_, dosName);
   if (found.error != DosError::None) return std::nullopt;
   return std::move(found.host);
 }
 
-std::string Dos::dosPath(std::string_view hostPath) const {
-  if (!hostPath.empty() && hostPath[0] == '/') return hostToDos(hostPath);
-  return hostToDos(cwd_ + "/" + std::string(hostPath));
+std::string Dos::dosPath(std::string_view hostPath) {
+  const DosDrive& current = names_.drives[names_.currentDrive];
+  const std::string host = normaliseHostPath(
+      !hostPath.empty() && hostPath[0] == '/' ? std::string(hostPath)
+                                              : current.current + "/" + std::string(hostPath));
+  struct stat st {};
+  const bool isDir = ::stat(host.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+  return presentHostPath(names_, host, isDir, true);
 }
 
 }  // namespace lumi::pc

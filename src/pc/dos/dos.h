@@ -1,8 +1,8 @@
 // MS-DOS as the programs see it: file handles on the host file system behind DOS names,
-// the current drive and directory, the environment block and program segment prefix in
-// the PC's memory, the version, country information, date and time. Errors come back
-// as DOS error numbers in the result, never as exceptions; a program's run time decides
-// what an error means.
+// the drives and their current directories (paths.h), directory searches, the
+// environment block and program segment prefix in the PC's memory, the version, country
+// information, date and time. Errors come back as DOS error numbers in the result, never
+// as exceptions; a program's run time decides what an error means.
 #pragma once
 
 #include <array>
@@ -16,6 +16,7 @@
 #include "pc/bus.h"
 #include "pc/dos/country.h"
 #include "pc/dos/errors.h"
+#include "pc/dos/paths.h"
 
 namespace lumi::pc {
 
@@ -34,6 +35,7 @@ struct DosConfig {
   std::string programHostPath;           // absolute host path of the running program
   std::string startDirectory;            // host directory current at start; empty: the host's
   std::string commandTail;               // the command line after the program name
+  std::vector<std::string> driveRoots;   // host roots of D:, E:, ... given before the start
   uint16_t envSegment = 0x0100;          // where the environment block goes
   uint16_t pspSegment = 0x0900;          // where the program segment prefix goes
   uint16_t memoryTopSegment = 0xA000;    // first paragraph beyond the program's memory
@@ -66,7 +68,25 @@ struct DosTime {
 inline constexpr uint16_t kFirstFileHandle = 5;      // 0..4 are the standard devices
 inline constexpr uint16_t kMaxHandles = 20;          // per program, devices included
 inline constexpr uint32_t kMaxEnvironment = 0x8000;  // bytes of the environment block
-inline constexpr uint8_t kDriveC = 2;                // drive numbers count from A: = 0
+
+// Directory attributes (function 4Eh).
+inline constexpr uint8_t kAttrReadOnly = 0x01;
+inline constexpr uint8_t kAttrHidden = 0x02;
+inline constexpr uint8_t kAttrDirectory = 0x10;
+inline constexpr uint8_t kAttrArchive = 0x20;
+
+// One entry found by a directory search.
+struct DosDirEntry {
+  std::string name;        // the 8.3 name (an alias for a long host name)
+  uint8_t attributes = 0;  // kAttr... bits
+  uint32_t size = 0;       // bytes, 0 for a directory
+};
+
+// A directory search in progress, kept by the caller as DOS keeps it in the DTA.
+struct DosSearch {
+  std::vector<DosDirEntry> matches;  // what the search found, in the host's sorted order
+  size_t next = 0;                   // the entry findNext gives
+};
 
 class Dos {
  public:
@@ -84,25 +104,34 @@ class Dos {
   // Function 38h: the country record; nullopt before DOS 3 or for an unknown country.
   std::optional<std::array<uint8_t, kCountryRecordSize>> countryInfo() const;
   // The program's full DOS path as DOS 3 and later give it; empty on DOS 2.
-  std::string programPath() const;
+  const std::string& programPath() const { return programPath_; }
 
   DosDate getDate();
   DosTime getTime();
 
-  // Drives and directories. The current directory as function 47h gives it: no drive,
-  // no leading backslash, "" at the root.
-  uint8_t currentDrive() const { return kDriveC; }
+  // Drives and directories: C: and the drives given to deep directories (paths.h). The
+  // current directory as function 47h gives it: no drive, no leading backslash, "" at
+  // the root.
+  uint8_t currentDrive() const { return names_.currentDrive; }
   DosError setCurrentDrive(uint8_t drive);
-  std::string currentDirectory() const;
-  // Function 3Bh. "C:" alone leaves the directory as it is; anything that is not an
-  // existing directory (an empty name too) gives PathNotFound.
+  std::string currentDirectory();
+  // Function 3Bh: the current directory of the drive named (the current one without a
+  // letter). "C:" alone leaves it as it is; anything that is not an existing directory
+  // (an empty name too), or one too deep for the drive, gives PathNotFound.
   DosError setCurrentDirectory(std::string_view dosName);
 
   // Names. hostPath gives the host file a DOS name stands for (the last component may
   // not exist yet); nullopt when the name is bad or a directory on the way is missing.
-  std::optional<std::string> hostPath(std::string_view dosName) const;
-  // The DOS form of a host path (relative ones start at the current directory).
-  std::string dosPath(std::string_view hostPath) const;
+  std::optional<std::string> hostPath(std::string_view dosName);
+  // The DOS form of a host path (relative ones start at the current directory), on a
+  // drive of its own when its directory is too deep for C:.
+  std::string dosPath(std::string_view hostPath);
+
+  // Functions 4Eh and 4Fh. spec is a DOS name whose last part may hold "?" and "*";
+  // directories and hidden entries (host names beginning with ".") are found only when
+  // attributes ask for them. FileNotFound when nothing matches, NoMoreFiles at the end.
+  DosResult<DosDirEntry> findFirst(std::string_view spec, uint8_t attributes, DosSearch& search);
+  DosResult<DosDirEntry> findNext(DosSearch& search);
 
   // Files. Handles 0..4 are the standard devices.
   DosResult<uint16_t> open(std::string_view dosName, uint8_t mode);
@@ -147,7 +176,8 @@ class Dos {
 
   Bus& bus_;
   DosConfig cfg_;
-  std::string cwd_;  // current directory, host form, absolute
+  DosNames names_;           // drives, current directories, aliases
+  std::string programPath_;  // DOS form of the program's file, empty on DOS 2
   std::array<Handle, kMaxHandles> handles_{};
 };
 

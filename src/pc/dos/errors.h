@@ -10,12 +10,13 @@ enum class DosError : uint16_t {
   None = 0,
   InvalidFunction = 1,  // bad seek origin, seek before the start of a file
   FileNotFound = 2,
-  PathNotFound = 3,  // also a drive other than C:
+  PathNotFound = 3,  // also a drive that is not there
   TooManyOpenFiles = 4,
   AccessDenied = 5,  // read-only file, directory, device, buffer outside memory
   InvalidHandle = 6,
   InvalidAccessCode = 12,
-  InvalidDrive = 15,  // selecting a drive other than C:
+  InvalidDrive = 15,  // selecting a drive that is not there
+  NoMoreFiles = 18,   // a directory search has given every match
   DiskReadError = 100,
   DiskWriteError = 101,
   FileNotOpen = 103,

@@ -117,7 +117,7 @@ DosResult<uint16_t> Dos::open(std::string_view dosName, uint8_t mode) {
   const uint8_t access = mode & 0x07;
   if (access > 2) return {0, DosError::InvalidAccessCode};
   if (openHandles() >= kMaxHandles) return {0, DosError::TooManyOpenFiles};
-  const NameLookup found = lookupDosName(dosName, cwd_);
+  const NameLookup found = lookupDosName(names_, dosName);
   if (found.error != DosError::None) return {0, found.error};
   if (!found.exists) return {0, DosError::FileNotFound};
   struct stat st {};
@@ -132,7 +132,7 @@ DosResult<uint16_t> Dos::open(std::string_view dosName, uint8_t mode) {
 
 DosResult<uint16_t> Dos::create(std::string_view dosName) {
   if (openHandles() >= kMaxHandles) return {0, DosError::TooManyOpenFiles};
-  const NameLookup found = lookupDosName(dosName, cwd_);
+  const NameLookup found = lookupDosName(names_, dosName);
   if (found.error != DosError::None) return {0, found.error};
   struct stat st {};
   if (found.exists && ::stat(found.host.c_str(), &st) == 0) {
@@ -268,7 +268,7 @@ DosError Dos::commit(uint16_t handle) {
 }
 
 DosError Dos::remove(std::string_view dosName) {
-  const NameLookup found = lookupDosName(dosName, cwd_);
+  const NameLookup found = lookupDosName(names_, dosName);
   if (found.error != DosError::None) return found.error;
   if (!found.exists) return DosError::FileNotFound;
   struct stat st {};
@@ -280,11 +280,12 @@ DosError Dos::remove(std::string_view dosName) {
   return DosError::None;
 }
 
+// The drives are views of one host disk, so a name may move between them.
 DosError Dos::rename(std::string_view oldName, std::string_view newName) {
-  const NameLookup from = lookupDosName(oldName, cwd_);
+  const NameLookup from = lookupDosName(names_, oldName);
   if (from.error != DosError::None) return from.error;
   if (!from.exists) return DosError::FileNotFound;
-  const NameLookup to = lookupDosName(newName, cwd_);
+  const NameLookup to = lookupDosName(names_, newName);
   if (to.error != DosError::None) return to.error;
   if (to.exists) return to.host == from.host ? DosError::None : DosError::AccessDenied;
   if (::rename(from.host.c_str(), to.host.c_str()) != 0) return dosErrorOf(errno, true);

@@ -279,7 +279,8 @@ std::string_view keyScriptHelp() {
          "Example: --keys='wait:500 \"Hello\" Enter wait:2000 Esc'\n";
 }
 
-KeyFeeder::KeyFeeder(std::vector<KeyStep> steps) : steps_(std::move(steps)) {}
+KeyFeeder::KeyFeeder(std::vector<KeyStep> steps, uint64_t startNs)
+    : steps_(std::move(steps)), anchorNs_(startNs) {}
 
 void KeyFeeder::pump(uint64_t nowNs, KeyboardBios& bios) {
   while (next_ < steps_.size()) {

@@ -42,7 +42,8 @@ std::string_view keyScriptHelp();
 class KeyFeeder {
  public:
   KeyFeeder() = default;
-  explicit KeyFeeder(std::vector<KeyStep> steps);
+  // The first wait counts from machine time startNs.
+  explicit KeyFeeder(std::vector<KeyStep> steps, uint64_t startNs = 0);
 
   // Delivers, in order, every step whose time has come. A key is due when the waits
   // since the previous key's delivery have passed; a key that does not fit in the

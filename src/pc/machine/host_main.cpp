@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "host/make_display.h"
+#include "pc/machine/dos_command_line.h"
 #include "pc/machine/host_options.h"
 #include "pc/machine/machine.h"
 
@@ -23,13 +24,14 @@ int hostMain(int argc, char** argv, const HostProgram& program) {
   }
   HostOptions& opts = parsed.options;
   if (opts.help) {
-    std::cout << program.usage << hostOptionsHelp();
+    std::cout << program.usage << dosNamesHelp() << hostOptionsHelp();
     return 0;
   }
   if (opts.version) {
     std::cout << program.version << "\n";
     return 0;
   }
+  prepareDosCommandLine(opts.machine, program.name, std::cerr);
   std::string error;
   host::FrontEndOptions frontEnd = opts.frontEnd;
   frontEnd.program = program.name;

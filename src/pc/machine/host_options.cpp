@@ -81,6 +81,13 @@ std::string errorFor(const std::string& word, const std::string& what, const std
 
 }  // namespace
 
+bool isHostOptionName(const std::string& name) {
+  for (const char* n : kOptionNames) {
+    if (name == n) return true;
+  }
+  return false;
+}
+
 std::string selfExecutablePath(const char* argv0) {
   char buf[PATH_MAX];
   const ssize_t n = readlink("/proc/self/exe", buf, sizeof buf - 1);
@@ -119,9 +126,7 @@ HostOptionsResult parseHostOptions(const std::vector<std::string>& args,
       continue;
     }
     if (!hasValue) {
-      bool known = false;
-      for (const char* n : kOptionNames) known = known || name == n;
-      if (!known) return fail("unknown option", "one of " + optionList());
+      if (!isHostOptionName(name)) return fail("unknown option", "one of " + optionList());
       return fail("needs a value, as " + name + "=VALUE");
     }
     if (name == "--machine") {

@@ -31,6 +31,9 @@ HostOptionsResult parseHostOptions(const std::vector<std::string>& args,
                                    const std::vector<std::string>& environment,
                                    const std::string& selfPath);
 
+// Whether name (without "=VALUE") is one of the host options, e.g. "--machine".
+bool isHostOptionName(const std::string& name);
+
 // The host options part of --help, followed by frontEndHelp().
 std::string hostOptionsHelp();
 // The environment variables the host reads and the keys of the window and terminal

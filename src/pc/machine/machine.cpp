@@ -26,6 +26,7 @@ DosConfig dosConfigFor(const MachineConfig& config) {
   dos.country = config.country;
   dos.environment = config.environment;
   dos.programHostPath = config.programHostPath;
+  dos.driveRoots = config.driveRoots;
   dos.envSegment = kEnvSegment;
   dos.pspSegment = kPspSegment;
   for (const std::string& word : config.args) dos.commandTail += " " + word;
@@ -84,6 +85,11 @@ Machine::Machine(const MachineConfig& config, host::Display& display, std::ostre
 
 Machine::~Machine() { clock_.setListener(nullptr); }
 
+void Machine::feedKeys(std::vector<KeyStep> steps) {
+  feeder_ = KeyFeeder(std::move(steps), clock_.now());
+  clock_.setQuietUntil(0);
+}
+
 void Machine::addExitProc(std::function<void()> proc) { exitProcs_.push_back(std::move(proc)); }
 
 void Machine::halt(int code) { throw ProgramExit{code}; }
@@ -94,6 +100,9 @@ void Machine::runtimeError(int code) {
 }
 
 void Machine::runExitProcs() {
+  // The limit has done its work once the program ends: the procedures still take
+  // machine time (a tone, a delay) and must all run.
+  limitOver_ = true;
   while (!exitProcs_.empty()) {
     auto proc = std::move(exitProcs_.back());
     exitProcs_.pop_back();
@@ -101,6 +110,8 @@ void Machine::runExitProcs() {
       proc();
     } catch (const ProgramExit&) {
       // An exit procedure that ends the program again changes nothing now.
+    } catch (const TimeLimitReached&) {
+      // Nor one that outlives the limit; the next one still runs.
     }
   }
 }
@@ -108,7 +119,7 @@ void Machine::runExitProcs() {
 void Machine::onTime(uint64_t now) {
   feeder_.pump(now, *keyboard_);
   display_.tick(now, *this);
-  const bool limited = clock_.kind() == ClockKind::Virtual && feeder_.exhausted();
+  const bool limited = clock_.kind() == ClockKind::Virtual && feeder_.exhausted() && !limitOver_;
   const uint64_t limitAt = feeder_.exhaustedAt() + uint64_t{config_.timeLimitSec} * kNsPerSec;
   if (limited && now > limitAt) throw TimeLimitReached{};
   // Nothing to do before the next key falls due or the limit comes, unless the front
@@ -200,11 +211,7 @@ int runProgram(Machine& machine, const std::function<void(Machine&)>& main, std:
     diag << "time limit reached: " << machine.config().timeLimitSec
          << " s of machine time passed after the last scripted key\n";
   }
-  try {
-    machine.runExitProcs();
-  } catch (const TimeLimitReached&) {
-    // The end is already under way.
-  }
+  machine.runExitProcs();
   machine.clock_.setListener(nullptr);
   if (machine.pendingRuntimeError_ != 0) {
     machine.out() << "Runtime error " << machine.pendingRuntimeError_ << " at 0000:0000.\n";

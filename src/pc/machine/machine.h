@@ -33,6 +33,11 @@ inline constexpr uint16_t kPspSegment = 0x0900;       // program segment prefix
 inline constexpr uint32_t kHeapTop = 0xA0000;         // end of conventional memory
 inline constexpr uint32_t kMaxMemoryKb = 600;         // what fits above the program
 inline constexpr uint32_t kDefaultMemoryKb = 512;     // free heap of a typical 640 KB PC
+// The program's own fixed data, between its prefix and the lowest heap origin: data that
+// must live in PC memory whatever the memory plan leaves free.
+inline constexpr uint16_t kProgramDataSegment = 0x0910;
+inline constexpr uint32_t kProgramDataBytes = 0x0F00;
+static_assert(uint32_t{kProgramDataSegment} * 16 + kProgramDataBytes <= kHeapTop - kMaxMemoryKb * 1024);
 
 // Everything a run is set up with; the host options fill it.
 struct MachineConfig {
@@ -47,6 +52,7 @@ struct MachineConfig {
   std::vector<std::string> environment;        // "NAME=value" strings
   std::string programHostPath;                 // the running program's host file
   std::vector<std::string> args;               // the DOS command line, word by word
+  std::vector<std::string> driveRoots;         // host roots of D:, E:, ... the words need
   std::vector<KeyStep> keys;                   // scripted keys
   std::string soundLogPath;                    // tone log file, empty for none
   Phosphor phosphor = Phosphor::White;         // mono monitor colour
@@ -85,6 +91,9 @@ class Machine : public host::FrameSource {
   // Run time: the command line, standard output, exit procedures, ends.
   const std::vector<std::string>& args() const { return config_.args; }
   std::ostream& out() { return out_; }
+  // Replaces what is left of the key script with `steps`, their waits counted from now
+  // (a machine kept for many runs gives each its own keys and time limit).
+  void feedKeys(std::vector<KeyStep> steps);
   // Installs a procedure in front of those installed before; all run at every end.
   void addExitProc(std::function<void()> proc);
   [[noreturn]] void halt(int code);
@@ -124,6 +133,7 @@ class Machine : public host::FrameSource {
   uint32_t quietPolls_ = 0;                       // empty polls with nothing else going on
   bool closed_ = false;                           // the front end was closed
   int pendingRuntimeError_ = 0;                   // report to print after the exit procedures
+  bool limitOver_ = false;                        // the program ended: no time limit any more
 };
 
 // Runs a program's main on the machine and returns its exit code: the code of halt(),

@@ -92,14 +92,18 @@ bool CgaCard::out8(uint16_t port, uint8_t value) {
     }
     return true;
   }
+  // Bits 6 and 7 of both registers are not there: a write that differs only in them
+  // changes nothing on the screen.
   if (port == 0x3D8) {
-    if (mode_ != value) touched();
-    mode_ = value & 0x3F;
+    const auto v = static_cast<uint8_t>(value & 0x3F);
+    if (mode_ != v) touched();
+    mode_ = v;
     return true;
   }
   if (port == 0x3D9) {
-    if (colour_ != value) touched();
-    colour_ = value & 0x3F;
+    const auto v = static_cast<uint8_t>(value & 0x3F);
+    if (colour_ != v) touched();
+    colour_ = v;
     return true;
   }
   if (port == 0x3DA && pcjr()) {

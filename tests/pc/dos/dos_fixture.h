@@ -24,7 +24,7 @@ class DosTest : public ::testing::Test {
     char cwd[PATH_MAX];
     ASSERT_NE(::getcwd(cwd, sizeof cwd), nullptr);
     oldCwd_ = cwd;
-    char tmpl[] = "/tmp/lumiDosXXXXXX";  // mixed case: the DOS form differs from the host's
+    char tmpl[] = "/tmp/LdXXXXXX";  // mixed case: the DOS form differs from the host's
     ASSERT_NE(::mkdtemp(tmpl), nullptr);
     root_ = tmpl;
     ASSERT_EQ(::chdir(root_.c_str()), 0);
@@ -44,6 +44,15 @@ class DosTest : public ::testing::Test {
   std::string readFile(const std::string& rel) const {
     std::ifstream in(at(rel), std::ios::binary);
     return std::string(std::istreambuf_iterator<char>(in), {});
+  }
+  // What a DOS name opens to (its first 64 bytes), or "error N".
+  static std::string readThrough(Dos& dos, const std::string& name) {
+    const DosResult<uint16_t> f = dos.open(name, OpenMode::Read);
+    if (!f.ok()) return "error " + std::to_string(code(f.error));
+    uint8_t buf[64] = {};
+    const DosResult<uint32_t> n = dos.read(f.value, buf, sizeof buf);
+    dos.close(f.value);
+    return std::string(reinterpret_cast<char*>(buf), n.value);
   }
   bool exists(const std::string& rel) const { return std::filesystem::exists(at(rel)); }
 

@@ -135,6 +135,27 @@ TEST(RunTime, HaltRuntimeErrorAndExitProceduresInOrder) {
   EXPECT_EQ(runProgram(m2, [](Machine& mm) { mm.halt(2); }, out), 2);
 }
 
+TEST(RunTime, EveryExitProcedureRunsToItsEndAfterTheTimeLimit) {
+  host::NullDisplay display;
+  std::ostringstream out, diag;
+  MachineConfig c = baseConfig("vga");
+  c.timeLimitSec = 1;
+  Machine m(c, display, out);
+  std::string order;
+  const int code = runProgram(m, [&](Machine& mm) {
+    // Each procedure lets machine time pass beyond the limit before it finishes.
+    for (const char* name : {"first;", "second;", "third;"}) {
+      mm.addExitProc([&mm, &order, name] {
+        mm.clock().wait(2 * kNsPerSec);
+        order += name;
+      });
+    }
+    for (;;) mm.keyboard().peekKey();
+  }, diag);
+  EXPECT_EQ(code, 3);
+  EXPECT_EQ(order, "third;second;first;");
+}
+
 TEST(Keys, ScriptedKeysArriveAtTheirTimesAndTheTimeLimitEndsTheRun) {
   host::NullDisplay display;
   std::ostringstream out, diag;

@@ -46,6 +46,22 @@ TEST(CgaStatus, HorizontalBlankIsTheEndOfEachLine) {
   EXPECT_NEAR(blank, 19, 2);
 }
 
+TEST(CgaRegisters, WritesDifferingOnlyInTheMissingHighBitsChangeNothing) {
+  VideoMachine m("cga");
+  CgaCard& cga = cgaOf(m);
+  for (const uint16_t port : {uint16_t{0x3D8}, uint16_t{0x3D9}}) {
+    m.bus.out8(port, 0x29);
+    const uint64_t before = cga.generation();
+    m.bus.out8(port, 0xE9);  // bits 6 and 7 do not exist
+    m.bus.out8(port, 0x69);
+    EXPECT_EQ(cga.generation(), before) << std::hex << port;
+    m.bus.out8(port, 0x2A);
+    EXPECT_GT(cga.generation(), before) << std::hex << port;
+  }
+  EXPECT_EQ(cga.modeControl(), 0x2A);
+  EXPECT_EQ(cga.colourSelect(), 0x2A);
+}
+
 TEST(CgaMemory, EveryAccessCostsBusTime) {
   VideoMachine m("cga");
   const uint64_t t0 = m.clock.now();
