@@ -2,7 +2,6 @@
 // (tmux) and vpslides in a window (Xvfb), checked where the person would look: the
 // terminal's text and colours, the window's picture, the saved settings file, the exit.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -20,6 +19,7 @@
 #include <vector>
 
 #include "command_run.h"
+#include "rgb_image.h"
 
 namespace {
 
@@ -233,38 +233,8 @@ TEST_F(Terminal, CtrlBackslashLeavesWithoutSavingAndDumbTerminalsAreRefused) {
 
 // ---- window ----
 
-// An image read back from a PNG file.
-struct Image {
-  int width = 0;                 // pixels
-  int height = 0;                // pixels
-  std::vector<uint8_t> rgb;      // 3 bytes a pixel
-  // Mean colour of a rectangle, per channel.
-  std::array<double, 3> mean(int x0, int y0, int x1, int y1) const {
-    std::array<double, 3> m{};
-    int n = 0;
-    for (int y = y0; y < y1; ++y) {
-      for (int x = x0; x < x1; ++x) {
-        for (int c = 0; c < 3; ++c) m[static_cast<size_t>(c)] += rgb[(static_cast<size_t>(y) * width + x) * 3 + c];
-        ++n;
-      }
-    }
-    for (double& v : m) v /= std::max(n, 1);
-    return m;
-  }
-};
-
-Image readPng(const fs::path& path) {
-  Image img;
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) return img;
-  png.format = PNG_FORMAT_RGB;
-  img.width = static_cast<int>(png.width);
-  img.height = static_cast<int>(png.height);
-  img.rgb.resize(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, img.rgb.data(), 0, nullptr)) img = {};
-  return img;
-}
+using Image = lumi::testing::RgbImage;
+using lumi::testing::readPng;
 
 class Window : public Scratch {
  protected:

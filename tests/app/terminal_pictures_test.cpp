@@ -4,7 +4,6 @@
 // have no colour sequences; two screens share a wide terminal; tones ring the bell;
 // the terminal's settings are back after SIGTERM and SIGHUP.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
@@ -27,6 +26,7 @@
 #include <vector>
 
 #include "command_run.h"
+#include "rgb_image.h"
 
 namespace {
 
@@ -143,25 +143,9 @@ class PtyRun {
   std::string out_;
 };
 
-struct Image {
-  int width = 0;
-  int height = 0;
-  std::vector<uint8_t> rgb;  // 3 bytes a pixel
-  const uint8_t* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
-};
-
-Image readPng(const fs::path& path) {
-  Image img;
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) return img;
-  png.format = PNG_FORMAT_RGB;
-  img.width = static_cast<int>(png.width);
-  img.height = static_cast<int>(png.height);
-  img.rgb.resize(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, img.rgb.data(), 0, nullptr)) img = {};
-  return img;
-}
+using Image = lumi::testing::RgbImage;
+using lumi::testing::colourSequences;
+using lumi::testing::readPng;
 
 // Channels of `shown` (the native picture enlarged to boxW x boxH at its top left, each
 // pixel taking the native one its position falls in) that differ from `native` by more
@@ -194,23 +178,6 @@ std::string base64Decode(const std::string& in) {
     }
   }
   return out;
-}
-
-// The colour parameters of SGR sequences (30-38, 40-48, 90-97, 100-107) in bytes.
-int colourSequences(const std::string& bytes) {
-  int found = 0;
-  for (size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 2)) {
-    const size_t end = bytes.find_first_not_of("0123456789;", at + 2);
-    if (end == std::string::npos || bytes[end] != 'm') continue;
-    std::stringstream params(bytes.substr(at + 2, end - at - 2));
-    std::string p;
-    while (std::getline(params, p, ';')) {
-      const int n = p.empty() ? 0 : std::atoi(p.c_str());
-      found += (n >= 30 && n <= 38) || (n >= 40 && n <= 48) || (n >= 90 && n <= 97) ||
-               (n >= 100 && n <= 107);
-    }
-  }
-  return found;
 }
 
 class TerminalPictures : public ::testing::Test {

@@ -11,6 +11,7 @@
 #include "host/sdl_display.h"
 #include "host/terminal_display.h"
 #include "host/terminal_pictures.h"
+#include "rgb_image.h"
 
 namespace lumi::host {
 namespace {
@@ -186,22 +187,7 @@ TEST(TerminalPicture, TwoScreensShareTheTerminalWhenBothFit) {
   }
 }
 
-// The SGR colour parameters (30-37, 38, 40-47, 48, 90-97, 100-107) in bytes.
-int colourSequences(const std::string& bytes) {
-  int found = 0;
-  for (size_t at = bytes.find("\x1b["); at != std::string::npos; at = bytes.find("\x1b[", at + 2)) {
-    const size_t end = bytes.find_first_not_of("0123456789;", at + 2);
-    if (end == std::string::npos || bytes[end] != 'm') continue;
-    std::stringstream params(bytes.substr(at + 2, end - at - 2));
-    std::string p;
-    while (std::getline(params, p, ';')) {
-      const int n = p.empty() ? 0 : std::stoi(p);
-      found += (n >= 30 && n <= 38) || (n >= 40 && n <= 48) || (n >= 90 && n <= 97) ||
-               (n >= 100 && n <= 107);
-    }
-  }
-  return found;
-}
+using lumi::testing::colourSequences;
 
 TEST(TerminalPicture, MosaicsAreCentredRowByRowInTheColoursThereAre) {
   const term::CellRect pane{10, 2, 60, 20};
