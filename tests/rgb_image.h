@@ -17,9 +17,9 @@ namespace lumi::testing {
 
 // An image read back from a PNG file.
 struct RgbImage {
-  int width = 0;              // pixels
-  int height = 0;             // pixels
-  std::vector<uint8_t> rgb;   // 3 bytes a pixel
+  int width = 0;             // pixels
+  int height = 0;            // pixels
+  std::vector<uint8_t> rgb;  // 3 bytes a pixel
   const uint8_t* at(int x, int y) const { return &rgb[(static_cast<size_t>(y) * width + x) * 3]; }
   // Mean colour of a rectangle, per channel.
   std::array<double, 3> mean(int x0, int y0, int x1, int y1) const {

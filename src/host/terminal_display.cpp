@@ -512,7 +512,9 @@ void TerminalDisplay::draw(const FrameSource& screens, bool force) {
   if (count == 0) return;
   generations_.resize(static_cast<size_t>(count), ~uint64_t{0});
   bool changed = false;
-  for (int s = 0; s < count; ++s) changed = changed || screens.screenGeneration(s) != generations_[static_cast<size_t>(s)];
+  for (int s = 0; s < count; ++s) {
+    changed = changed || screens.screenGeneration(s) != generations_[static_cast<size_t>(s)];
+  }
   force = force || forceDraw_;
   if (!changed && !force) return;
   const auto now = Clock::now();
@@ -633,7 +635,8 @@ void TerminalDisplay::drawGraphics(const Frame& frame, Pane& pane, const term::C
 std::string TerminalDisplay::cursorBack() const {
   int y = 0, x = 0;
   getyx(curscr, y, x);
-  return "\x1b[0m\x1b[" + std::to_string(std::max(y, 0) + 1) + ";" + std::to_string(std::max(x, 0) + 1) + "H";
+  return "\x1b[0m\x1b[" + std::to_string(std::max(y, 0) + 1) + ";" +
+         std::to_string(std::max(x, 0) + 1) + "H";
 }
 
 void TerminalDisplay::drawStatus(const FrameSource& screens, const term::Layout& layout) {
@@ -649,7 +652,8 @@ void TerminalDisplay::drawStatus(const FrameSource& screens, const term::Layout&
     if (!name.empty()) text += name + ": ";
     text += pane.mode;
     if (pane.picture) {
-      text += std::string(pane.mode.empty() ? "" : ", ") + term::protocolName(pictures_->caps().protocol);
+      text += pane.mode.empty() ? "" : ", ";
+      text += term::protocolName(pictures_->caps().protocol);
       if (pane.size.scale > 0 && pictures_->caps().protocol != term::Protocol::Symbols) {
         text += " x" + std::to_string(pane.size.scale);
       }

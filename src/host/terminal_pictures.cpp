@@ -51,15 +51,13 @@ bool haveAll(const ChafaTermInfo* info, std::initializer_list<ChafaTermSeq> seqs
 // The sequences each protocol needs from the terminal description.
 std::vector<ChafaTermSeq> protocolSequences(Protocol p) {
   switch (p) {
-    case Protocol::Sixel:
-      return {CHAFA_TERM_SEQ_BEGIN_SIXELS, CHAFA_TERM_SEQ_END_SIXELS};
+    case Protocol::Sixel: return {CHAFA_TERM_SEQ_BEGIN_SIXELS, CHAFA_TERM_SEQ_END_SIXELS};
     case Protocol::Kitty:
       return {CHAFA_TERM_SEQ_BEGIN_KITTY_IMMEDIATE_IMAGE_V1, CHAFA_TERM_SEQ_END_KITTY_IMAGE,
               CHAFA_TERM_SEQ_BEGIN_KITTY_IMAGE_CHUNK, CHAFA_TERM_SEQ_END_KITTY_IMAGE_CHUNK};
     case Protocol::Iterm:
       return {CHAFA_TERM_SEQ_BEGIN_ITERM2_IMAGE, CHAFA_TERM_SEQ_END_ITERM2_IMAGE};
-    case Protocol::Symbols:
-      break;
+    case Protocol::Symbols: break;
   }
   return {};
 }
@@ -98,8 +96,7 @@ struct CanvasConfig {
   ~CanvasConfig() { chafa_canvas_config_unref(config); }
 };
 
-std::string print(const CanvasConfig& c, ChafaTermInfo* info, const uint8_t* rgba, int w,
-                  int h) {
+std::string print(const CanvasConfig& c, ChafaTermInfo* info, const uint8_t* rgba, int w, int h) {
   ChafaCanvas* canvas = chafa_canvas_new(c.config);
   chafa_canvas_draw_all_pixels(canvas, CHAFA_PIXEL_RGBA8_UNASSOCIATED, rgba, w, h, w * 4);
   GString* out = chafa_canvas_print(canvas, info);
@@ -188,7 +185,8 @@ CellSize cellSizeFromWindow(int fd) {
 
 CellSize cellSizeFromQuery(int inFd, int outFd, int timeoutMs) {
   static constexpr char kQuery[] = "\x1b[16t\x1b[c";
-  if (::write(outFd, kQuery, sizeof kQuery - 1) != static_cast<ssize_t>(sizeof kQuery - 1)) return {};
+  if (::write(outFd, kQuery, sizeof kQuery - 1) != static_cast<ssize_t>(sizeof kQuery - 1))
+    return {};
   using Clock = std::chrono::steady_clock;
   const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
   std::string reply;
@@ -211,8 +209,8 @@ CellSize cellSizeFromQuery(int inFd, int outFd, int timeoutMs) {
     if (at != std::string::npos && cell.width == 0) {
       int h = 0, w = 0;
       char t = 0;
-      if (std::sscanf(reply.c_str() + at + 4, "%d;%d%c", &h, &w, &t) == 3 && t == 't' &&
-          w > 0 && h > 0 && w < 1000 && h < 1000) {
+      if (std::sscanf(reply.c_str() + at + 4, "%d;%d%c", &h, &w, &t) == 3 && t == 't' && w > 0 &&
+          h > 0 && w < 1000 && h < 1000) {
         cell = {w, h};
       }
     }
@@ -298,18 +296,20 @@ PictureWriter::PictureWriter(PictureCaps caps, const std::vector<std::string>& e
   // sequences for it, and only those (its other sequences may not suit this terminal).
   ChafaTermInfo* fallback = chafa_term_db_get_fallback_info(chafa_term_db_get_default());
   for (ChafaTermSeq s : protocolSequences(caps.protocol)) {
-    if (chafa_term_info_have_seq(chafa_->info, s) || !chafa_term_info_have_seq(fallback, s)) continue;
+    if (chafa_term_info_have_seq(chafa_->info, s) || !chafa_term_info_have_seq(fallback, s))
+      continue;
     chafa_term_info_set_seq(chafa_->info, s, chafa_term_info_get_seq(fallback, s), nullptr);
   }
   chafa_term_info_unref(fallback);
   chafa_->symbols = chafa_symbol_map_new();
   // Block elements and box corners are in every font the terminal is likely to have;
   // wide and ambiguous-width ones would break the rows apart.
-  chafa_symbol_map_add_by_tags(chafa_->symbols, static_cast<ChafaSymbolTags>(
-                                                    CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER |
-                                                    CHAFA_SYMBOL_TAG_SPACE));
-  chafa_symbol_map_remove_by_tags(chafa_->symbols, static_cast<ChafaSymbolTags>(
-                                                       CHAFA_SYMBOL_TAG_WIDE | CHAFA_SYMBOL_TAG_BAD));
+  chafa_symbol_map_add_by_tags(
+      chafa_->symbols,
+      static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_BLOCK | CHAFA_SYMBOL_TAG_BORDER |
+                                   CHAFA_SYMBOL_TAG_SPACE));
+  chafa_symbol_map_remove_by_tags(
+      chafa_->symbols, static_cast<ChafaSymbolTags>(CHAFA_SYMBOL_TAG_WIDE | CHAFA_SYMBOL_TAG_BAD));
 }
 
 PictureWriter::~PictureWriter() = default;
@@ -337,16 +337,18 @@ DrawnPicture PictureWriter::draw(const Frame& frame, const CellRect& pane, CellS
     d.at.rows = std::min(pane.rows, (d.size.height + cell.height - 1) / cell.height);
     chafa_canvas_config_set_geometry(c.config, d.at.cols, d.at.rows);
     chafa_canvas_config_set_canvas_mode(c.config, CHAFA_CANVAS_MODE_TRUECOLOR);
-    chafa_canvas_config_set_pixel_mode(c.config, caps_.protocol == Protocol::Sixel ? CHAFA_PIXEL_MODE_SIXELS
-                                                : caps_.protocol == Protocol::Kitty ? CHAFA_PIXEL_MODE_KITTY
-                                                                                    : CHAFA_PIXEL_MODE_ITERM2);
+    chafa_canvas_config_set_pixel_mode(
+        c.config, caps_.protocol == Protocol::Sixel   ? CHAFA_PIXEL_MODE_SIXELS
+                  : caps_.protocol == Protocol::Kitty ? CHAFA_PIXEL_MODE_KITTY
+                                                      : CHAFA_PIXEL_MODE_ITERM2);
     // The picture's own colours, not a dithered mix of them.
     chafa_canvas_config_set_dither_mode(c.config, CHAFA_DITHER_MODE_NONE);
   }
   d.at.col = pane.col + (pane.cols - d.at.cols) / 2;
   d.at.row = pane.row + (pane.rows - d.at.rows) / 2;
   if (caps_.protocol == Protocol::Symbols) {
-    const std::vector<uint8_t> rgba = resizeFrame(frame, frame.width, frame.height, frame.width, frame.height);
+    const std::vector<uint8_t> rgba =
+        resizeFrame(frame, frame.width, frame.height, frame.width, frame.height);
     const std::string rows = print(c, chafa_->info, rgba.data(), frame.width, frame.height);
     // One row of cells a line: each put in its place.
     size_t start = 0;

@@ -168,9 +168,12 @@ std::string base64Decode(const std::string& in) {
   std::string out;
   int bits = 0, value = 0;
   for (char ch : in) {
-    const char* p = std::strchr("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/", ch);
+    const char* p =
+        std::strchr("ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/", ch);
     if (!p || ch == 0) break;  // the padding
-    value = value << 6 | static_cast<int>(p - "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
+    value =
+        value << 6 |
+        static_cast<int>(p - "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/");
     bits += 6;
     if (bits >= 8) {
       bits -= 8;
@@ -196,24 +199,27 @@ class TerminalPictures : public ::testing::Test {
 
   // vpslides on a terminal of cols x lines cells of cellW x cellH pixels (0: unknown).
   std::unique_ptr<PtyRun> start(const std::vector<std::string>& options,
-                                const std::vector<std::string>& env, int cols, int lines,
-                                int cellW, int cellH, const std::string& script = "SHOW.SCR") {
+                                const std::vector<std::string>& env, int cols, int lines, int cellW,
+                                int cellH, const std::string& script = "SHOW.SCR") {
     std::vector<std::string> args = {(kApps / "vpslides").string(), "--display=terminal"};
     args.insert(args.end(), options.begin(), options.end());
     args.push_back(script);
     std::vector<std::string> environment = {"LANG=C.UTF-8", "SDL_AUDIODRIVER=dummy"};
     environment.insert(environment.end(), env.begin(), env.end());
-    if (const char* asan = std::getenv("ASAN_OPTIONS")) environment.push_back(std::string("ASAN_OPTIONS=") + asan);
+    if (const char* asan = std::getenv("ASAN_OPTIONS"))
+      environment.push_back(std::string("ASAN_OPTIONS=") + asan);
     const winsize size{static_cast<unsigned short>(lines), static_cast<unsigned short>(cols),
-                       static_cast<unsigned short>(cols * cellW), static_cast<unsigned short>(lines * cellH)};
+                       static_cast<unsigned short>(cols * cellW),
+                       static_cast<unsigned short>(lines * cellH)};
     auto run = std::make_unique<PtyRun>(dir_, args, environment, size);
     EXPECT_TRUE(run->started());
     return run;
   }
   // The png snapshot of the picture the show settles on.
   Image snapshot() {
-    const auto r = lumi::testing::runCommand("cd '" + dir_.string() + "' && " + (kApps / "vpslides").string() +
-                                             " --display=png:shots --keys='wait:3000 Esc' SHOW.SCR 2>&1");
+    const auto r =
+        lumi::testing::runCommand("cd '" + dir_.string() + "' && " + (kApps / "vpslides").string() +
+                                  " --display=png:shots --keys='wait:3000 Esc' SHOW.SCR 2>&1");
     EXPECT_EQ(r.code, 0) << r.output;
     for (int n = 1; n < 20; ++n) {
       char name[16];
@@ -226,8 +232,9 @@ class TerminalPictures : public ::testing::Test {
   }
   // Shows the picture, waits for it to settle, and leaves with Esc.
   void showAndLeave(PtyRun& run, const std::string& settledMark) {
-    ASSERT_TRUE(run.readUntil([&](const std::string& o) { return o.find(settledMark) != std::string::npos; }))
-        << run.output().substr(0, 2000);
+    ASSERT_TRUE(run.readUntil([&](const std::string& o) {
+      return o.find(settledMark) != std::string::npos;
+    })) << run.output().substr(0, 2000);
     // Shorter than a second: the title screen's clock ticks on the other screen.
     run.readUntilQuiet(700ms);
     run.send("\x1b");
@@ -238,12 +245,13 @@ class TerminalPictures : public ::testing::Test {
 
 // The last sixel image in out, decoded by ImageMagick; empty when there is none yet.
 Image lastSixel(const std::string& out, const fs::path& dir) {
-  for (size_t at = out.rfind("\x1bP"); at != std::string::npos; at = at ? out.rfind("\x1bP", at - 1) : std::string::npos) {
+  for (size_t at = out.rfind("\x1bP"); at != std::string::npos;
+       at = at ? out.rfind("\x1bP", at - 1) : std::string::npos) {
     const size_t end = out.find("\x1b\\", at);
     if (end == std::string::npos) continue;
     std::ofstream(dir / "shown.six", std::ios::binary) << out.substr(at, end + 2 - at);
-    const auto r = lumi::testing::runCommand("convert 'sixel:" + (dir / "shown.six").string() + "' 'png:" +
-                                             (dir / "shown.png").string() + "' 2>&1");
+    const auto r = lumi::testing::runCommand("convert 'sixel:" + (dir / "shown.six").string() +
+                                             "' 'png:" + (dir / "shown.png").string() + "' 2>&1");
     EXPECT_EQ(r.code, 0) << r.output;
     return readPng(dir / "shown.png");
   }
@@ -255,19 +263,23 @@ Image lastKitty(const std::string& out) {
   for (size_t begin = out.rfind("\x1b_Ga=T"); begin != std::string::npos;
        begin = begin ? out.rfind("\x1b_Ga=T", begin - 1) : std::string::npos) {
     Image img;
-    if (std::sscanf(out.c_str() + begin, "\x1b_Ga=T,f=32,s=%d,v=%d", &img.width, &img.height) != 2) continue;
+    if (std::sscanf(out.c_str() + begin, "\x1b_Ga=T,f=32,s=%d,v=%d", &img.width, &img.height) != 2)
+      continue;
     // The image comes in chunks, each encoded on its own; the one with m=0 is the last.
     std::string rgba;
     bool complete = false;
-    for (size_t at = out.find("\x1b_G", begin + 1); at != std::string::npos && !complete; at = out.find("\x1b_G", at + 1)) {
+    for (size_t at = out.find("\x1b_G", begin + 1); at != std::string::npos && !complete;
+         at = out.find("\x1b_G", at + 1)) {
       const size_t semi = out.find(';', at);
       const size_t end = out.find("\x1b\\", at);
       if (end == std::string::npos) break;
-      if (semi != std::string::npos && semi < end) rgba += base64Decode(out.substr(semi + 1, end - semi - 1));
+      if (semi != std::string::npos && semi < end)
+        rgba += base64Decode(out.substr(semi + 1, end - semi - 1));
       complete = out.compare(at, 6, "\x1b_Gm=0") == 0;
     }
     if (!complete || rgba.size() != static_cast<size_t>(img.width) * img.height * 4) continue;
-    for (size_t i = 0; i < rgba.size(); i += 4) img.rgb.insert(img.rgb.end(), rgba.begin() + i, rgba.begin() + i + 3);
+    for (size_t i = 0; i < rgba.size(); i += 4)
+      img.rgb.insert(img.rgb.end(), rgba.begin() + i, rgba.begin() + i + 3);
     return img;
   }
   return {};
@@ -275,8 +287,8 @@ Image lastKitty(const std::string& out) {
 
 // Reads until the last picture shown, of boxW x boxH, is `native` scaled; the show
 // draws a picture as it decodes it, so earlier ones are parts of it.
-void waitForPicture(PtyRun& run, const std::function<Image(const std::string&)>& last, const Image& native,
-                    int boxW, int boxH, int tolerance) {
+void waitForPicture(PtyRun& run, const std::function<Image(const std::string&)>& last,
+                    const Image& native, int boxW, int boxH, int tolerance) {
   size_t seen = 0;
   int bad = -1;
   Image shown;
@@ -291,7 +303,9 @@ void waitForPicture(PtyRun& run, const std::function<Image(const std::string&)>&
   if (!settled) {
     run.readUntilQuiet(1000ms);
     shown = last(run.output());
-    bad = shown.width == boxW && shown.height == boxH ? differences(shown, boxW, boxH, native, tolerance) : -1;
+    bad = shown.width == boxW && shown.height == boxH
+              ? differences(shown, boxW, boxH, native, tolerance)
+              : -1;
   }
   EXPECT_EQ(shown.width, boxW);
   EXPECT_EQ(shown.height, boxH);
@@ -304,7 +318,8 @@ TEST_F(TerminalPictures, SixelPictureIsTheSnapshotScaledToFourByThree) {
   // 100x40 cells of 8x16: 800x624 pixels above the status line, room for twice across.
   auto run = start({"--terminal-graphics=sixel"}, {"TERM=xterm-256color"}, 100, 40, 8, 16);
   // Sixel colours are in percent: within 3 of 255.
-  waitForPicture(*run, [&](const std::string& o) { return lastSixel(o, dir_); }, native, 640, 480, 3);
+  waitForPicture(
+      *run, [&](const std::string& o) { return lastSixel(o, dir_); }, native, 640, 480, 3);
   run->send("\x1b");
   EXPECT_EQ(run->exitCode(), 0);
   // The picture is centred above the status line, which names the way it is shown.
@@ -330,7 +345,8 @@ TEST_F(TerminalPictures, KittyPictureIsTheSnapshotScaledToFourByThree) {
 }
 
 TEST_F(TerminalPictures, MosaicsWithoutColoursHaveNoColourSequences) {
-  auto run = start({"--terminal-graphics=symbols"}, {"TERM=xterm-256color", "NO_COLOR=1"}, 100, 40, 0, 0);
+  auto run =
+      start({"--terminal-graphics=symbols"}, {"TERM=xterm-256color", "NO_COLOR=1"}, 100, 40, 0, 0);
   showAndLeave(*run, "graphics, symbols");
   EXPECT_EQ(colourSequences(run->output()), 0);
   // Block elements make up the picture.
@@ -344,8 +360,8 @@ TEST_F(TerminalPictures, MosaicsWithoutColoursHaveNoColourSequences) {
 TEST_F(TerminalPictures, TwoScreensSideBySideWhenWideElseShiftF12Switches) {
   std::ofstream(dir_ / "DUAL.SCR") << "FSHAPES.GIF\nM5\nW\nQ\n";
   // 170 columns: the script listing at the left, the picture at the right.
-  auto wide = start({"--machine=mda+vga", "--terminal-graphics=sixel"}, {"TERM=xterm-256color"}, 170, 30, 8, 16,
-                    "DUAL.SCR");
+  auto wide = start({"--machine=mda+vga", "--terminal-graphics=sixel"}, {"TERM=xterm-256color"},
+                    170, 30, 8, 16, "DUAL.SCR");
   showAndLeave(*wide, "sixel");
   const std::string& out = wide->output();
   EXPECT_NE(out.find("FSHAPES.GIF"), std::string::npos);
@@ -360,16 +376,18 @@ TEST_F(TerminalPictures, TwoScreensSideBySideWhenWideElseShiftF12Switches) {
 
   // 100 columns: one at a time, the picture rather than the listing beside it;
   // Shift-F12 shows the listing.
-  auto narrow = start({"--machine=mda+vga", "--terminal-graphics=sixel"}, {"TERM=xterm-256color"}, 100, 40, 8,
-                      16, "DUAL.SCR");
-  ASSERT_TRUE(narrow->readUntil([](const std::string& o) { return o.find("colour: 320x200 graphics, sixel x2") != std::string::npos; }))
-      << narrow->output().substr(0, 2000);
+  auto narrow = start({"--machine=mda+vga", "--terminal-graphics=sixel"}, {"TERM=xterm-256color"},
+                      100, 40, 8, 16, "DUAL.SCR");
+  ASSERT_TRUE(narrow->readUntil([](const std::string& o) {
+    return o.find("colour: 320x200 graphics, sixel x2") != std::string::npos;
+  })) << narrow->output().substr(0, 2000);
   narrow->readUntilQuiet(1500ms);
   EXPECT_NE(narrow->output().find("Shift-F12 other screen"), std::string::npos);
   const size_t before = narrow->output().size();
   narrow->send("\x1b[24;2~");
   EXPECT_TRUE(narrow->readUntil([&](const std::string& o) {
-    return o.find("FSHAPES.GIF", before) != std::string::npos && o.find("mono: 80x25 text", before) != std::string::npos;
+    return o.find("FSHAPES.GIF", before) != std::string::npos &&
+           o.find("mono: 80x25 text", before) != std::string::npos;
   })) << narrow->output().substr(before);
   narrow->send("\x1b");
   EXPECT_EQ(narrow->exitCode(), 0);
@@ -378,13 +396,16 @@ TEST_F(TerminalPictures, TwoScreensSideBySideWhenWideElseShiftF12Switches) {
 TEST_F(TerminalPictures, TonesRingTheBellWhereNoSoundDeviceReachesTheUser) {
   // Over ssh: a refused key beeps (Ctrl-C in a field of vpsetup) and the bell rings.
   std::vector<std::string> args = {(kApps / "vpsetup").string(), "--display=terminal"};
-  PtyRun run(dir_, args, {"TERM=xterm-256color", "LANG=C.UTF-8", "SSH_CONNECTION=10.0.0.1 22 10.0.0.2 22"},
+  PtyRun run(dir_, args,
+             {"TERM=xterm-256color", "LANG=C.UTF-8", "SSH_CONNECTION=10.0.0.1 22 10.0.0.2 22"},
              winsize{25, 80, 0, 0});
-  ASSERT_TRUE(run.readUntil([](const std::string& o) { return o.find("Background Color") != std::string::npos; }));
+  ASSERT_TRUE(run.readUntil(
+      [](const std::string& o) { return o.find("Background Color") != std::string::npos; }));
   run.readUntilQuiet(500ms);
   const size_t before = run.output().size();
   run.send("\x03");
-  EXPECT_TRUE(run.readUntil([&](const std::string& o) { return o.find('\a', before) != std::string::npos; }, 5s));
+  EXPECT_TRUE(run.readUntil(
+      [&](const std::string& o) { return o.find('\a', before) != std::string::npos; }, 5s));
   run.send("\x1c");
   EXPECT_EQ(run.exitCode(), 0);
 }
@@ -393,7 +414,8 @@ TEST_F(TerminalPictures, TerminalSettingsAreBackAfterSigtermAndSighup) {
   for (int sig : {SIGTERM, SIGHUP}) {
     SCOPED_TRACE(strsignal(sig));
     auto run = start({"--terminal-graphics=sixel"}, {"TERM=xterm-256color"}, 100, 40, 8, 16);
-    ASSERT_TRUE(run->readUntil([](const std::string& o) { return o.find("sixel x2") != std::string::npos; }));
+    ASSERT_TRUE(run->readUntil(
+        [](const std::string& o) { return o.find("sixel x2") != std::string::npos; }));
     // The program has the terminal in raw mode now.
     EXPECT_NE(run->now().c_lflag & ICANON, run->before().c_lflag & ICANON);
     run->signal(sig);
