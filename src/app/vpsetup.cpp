@@ -52,7 +52,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  return lumi::pc::hostMain(argc, argv, {"vpsetup", "vpsetup (Lumiscope) 8.51", kUsage,
+  return lumi::pc::hostMain(argc, argv, {"vpsetup", "vpsetup (Lumiscope " LUMI_PRODUCT_VERSION ") 8.51", kUsage,
                                          [](lumi::pc::Machine& machine, std::ostream& diag) {
                                            return lumi::setup::RunSetup(machine, diag);
                                          }});

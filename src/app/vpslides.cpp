@@ -43,7 +43,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  return lumi::pc::hostMain(argc, argv, {"vpslides", "vpslides (Lumiscope) 8.21", kUsage,
+  return lumi::pc::hostMain(argc, argv, {"vpslides", "vpslides (Lumiscope " LUMI_PRODUCT_VERSION ") 8.21", kUsage,
                                          [](lumi::pc::Machine& machine, std::ostream& diag) {
                                            return lumi::slides::RunSlides(machine, diag);
                                          }});

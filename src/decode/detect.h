@@ -17,6 +17,10 @@ enum class ImageKind : uint8_t { None = 0, Gif = 1, Rle = 2, MacPaint = 3 };
 inline constexpr uint16_t kPaintBehindMacBinary = 640;
 inline constexpr uint16_t kPaintPlain = 512;
 
+// The kind told by a file's first bytes alone: `data` holds at least its first 641 bytes,
+// zeros behind a short file's end. paintDataOffset is set for MacPaint.
+ImageKind classifyFirstBytes(const uint8_t* data, uint16_t& paintDataOffset);
+
 // Takes the open file `handle` as the picture: reads its first block, sets the show's
 // imageKind (and paintDataOffset for MacPaint) and marks the picture open.
 void detectKind(slides::SlideShow& s, uint16_t handle);

@@ -86,6 +86,11 @@ void loadPaint(slides::SlideShow& s) {
   slides::ClosePicture(s);
 }
 
+bool paintLetterShown(uint8_t adapterClass, char letter) {
+  if (letter == '1' || letter == '2') return fullSizeView(adapterClass) != PaintView::None;
+  return adapterClass == 3 || adapterClass == 5;
+}
+
 void showPaint(slides::SlideShow& s, char letter) {
   PaintState& paint = s.decode.paint;
   if (s.show.pictureOpen) loadPaint(s);
@@ -97,7 +102,7 @@ void showPaint(slides::SlideShow& s, char letter) {
     return;
   }
   paint.paintPalette = letter >= 'A' && letter <= 'J' ? static_cast<uint8_t>(letter - 'A') : 6;
-  if (s.show.adapterClass == 3 || s.show.adapterClass == 5) {
+  if (paintLetterShown(s.show.adapterClass, letter)) {
     showPaintView(s, PaintView::Half);
   } else {
     slides::WarnSound(s);

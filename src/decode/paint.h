@@ -37,6 +37,10 @@ inline constexpr std::array<std::array<uint8_t, 5>, 10> kPaintPalettes{{
 // The M command for a MacPaint picture; letter "1" or "2" gives the full-size view,
 // "A".."J" the half-size view with that palette (any other letter palette "G").
 void showPaint(slides::SlideShow& s, char letter);
+// True when M with `letter` shows a MacPaint picture on an adapter of that class: "1" and
+// "2" at full size wherever there is a graphics mode, the other letters at half size on
+// EGA and VGA.
+bool paintLetterShown(uint8_t adapterClass, char letter);
 // Decodes the open file from paintDataOffset of its first block into the white-filled
 // store; sets paintRows.
 void decodePaint(slides::SlideShow& s);

@@ -24,7 +24,7 @@ struct FrontEndOptions {
 // True when a graphical session is reachable (X11 or Wayland).
 bool graphicalSessionAvailable();
 
-// choice: "window", "terminal", "png:DIR", "none", or "" for the default choice: a window
+// choice: "window", "terminal", "png:DIR", "gif:FILE", "none", or "" for the default choice: a window
 // when a graphical session is there and a window opens, else the terminal when standard
 // input and output are terminals, else a print of the last text screen at the end. On
 // failure returns null and sets error to a message for standard error.

@@ -49,27 +49,32 @@ bool planarScreenFits(slides::SlideShow& s, const ModeChoice& c) {
 
 }  // namespace
 
+std::optional<AcceptedLetter> acceptLetter(slides::SlideShow& s, char letter) {
+  const char l = translateLetter(letter, s.show.letterScheme);
+  const decode::GifValues& g = s.decode.gif;
+  if (l == 'Z' && g.sizeClass != 0) return std::nullopt;
+  const auto choice = chooseMode(l, s.show.adapterClass, g.sizeClass, g.globalColours, s.show.mode480);
+  if (!s.show.allowedModes.test(static_cast<unsigned char>(l)) || !choice || !planarScreenFits(s, *choice)) {
+    return std::nullopt;
+  }
+  return AcceptedLetter{l, *choice};
+}
+
 void showGif(slides::SlideShow& s, char letter) {
   slides::ShowState& show = s.show;
   decode::rewindToHeader(s);
   decode::readScreenHeader(s);
   const uint16_t firstBlock = readerPosition(s);
-  const char l = translateLetter(letter, show.letterScheme);
-  const decode::GifValues& g = s.decode.gif;
-  if (l == 'Z' && g.sizeClass != 0) {
-    slides::WarnSound(s);
-    return;
-  }
-  const auto choice = chooseMode(l, show.adapterClass, g.sizeClass, g.globalColours, show.mode480);
-  if (!show.allowedModes.test(static_cast<unsigned char>(l)) || !choice || !planarScreenFits(s, *choice)) {
+  const auto accepted = acceptLetter(s, letter);
+  if (!accepted) {
     slides::WarnSound(s);
     return;
   }
   DisplaySetup& d = s.video.display;
-  d.modeLetter = l;
-  d.biosMode = choice->biosMode;
-  d.writerKind = choice->writerKind;
-  show.modeSet.driverMode = choice->driverMode;
+  d.modeLetter = accepted->letter;
+  d.biosMode = accepted->choice.biosMode;
+  d.writerKind = accepted->choice.writerKind;
+  show.modeSet.driverMode = accepted->choice.driverMode;
   show.graphicsActive = false;
   decode::poke16(s.pc.bus(), show.readBlock.linear() + decode::hdr::kPosition, firstBlock);
   setupDisplay(s);

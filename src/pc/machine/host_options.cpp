@@ -134,8 +134,9 @@ HostOptionsResult parseHostOptions(const std::vector<std::string>& args,
       o.machine.profile = value;
     } else if (name == "--display") {
       const bool png = value.rfind("png:", 0) == 0 && value.size() > 4;
-      if (value != "window" && value != "terminal" && value != "none" && !png) {
-        return fail("unknown display", "one of window, terminal, png:DIR, none");
+      const bool gif = value.rfind("gif:", 0) == 0 && value.size() > 4;
+      if (value != "window" && value != "terminal" && value != "none" && !png && !gif) {
+        return fail("unknown display", "one of window, terminal, png:DIR, gif:FILE, none");
       }
       o.display = value;
     } else if (name == "--keys") {
@@ -225,10 +226,11 @@ std::string hostOptionsHelp() {
       "  --machine=PROFILE      the PC: vga (default), mcga, ega, ega64, ega-on-cga-monitor,\n"
       "                         ega-mono, cga, pcjr, herc, herc-plus, incolor, mda, mda+cga,\n"
       "                         mda+ega, mda+vga, herc+cga, vga+mda, cga+herc, unknown\n"
-      "  --display=KIND         window, terminal, png:DIR (snapshots) or none\n"
+      "  --display=KIND         window, terminal, png:DIR (snapshots), gif:FILE (the run as\n"
+      "                         an animated GIF) or none\n"
       "  --keys=SCRIPT          scripted keys, e.g. --keys='wait:500 \"abc\" Enter Esc'\n"
       "  --keys-file=FILE       scripted keys from a file\n"
-      "  --clock=real|virtual   machine clock (virtual by default with png and none)\n"
+      "  --clock=real|virtual   machine clock (virtual by default with png, gif and none)\n"
       "  --memory=KB            free conventional memory for the program (default 512)\n"
       "  --dos=VERSION          MS-DOS version reported (default 5.0)\n"
       "  --country=CODE         MS-DOS country code (default 1)\n"

@@ -13,7 +13,7 @@ namespace lumi::pc {
 
 struct HostOptions {
   MachineConfig machine;          // the machine and its run
-  std::string display;            // "window", "terminal", "png:DIR", "none" or "" (default)
+  std::string display;            // "window", "terminal", "png:DIR", "gif:FILE", "none" or ""
   host::FrontEndOptions frontEnd; // sound volume and muting of the live front ends
   bool clockGiven = false;        // --clock was given (else it follows the display)
   bool help = false;              // --help
