@@ -95,7 +95,7 @@ void GifDisplay::tick(uint64_t machineNs, const FrameSource& screens) {
   if (watch_.observe(machineNs, screens)) take(pending_.present ? watch_.changedAt() : 0, screens);
 }
 
-void GifDisplay::finish(uint64_t machineNs, const FrameSource& screens) {
+void GifDisplay::finish(uint64_t machineNs, const FrameSource& screens, int) {
   watch_.observe(machineNs, screens);
   if (watch_.pending()) take(pending_.present ? std::min(watch_.changedAt(), machineNs) : 0, screens);
   writePending(machineNs);

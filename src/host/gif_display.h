@@ -27,7 +27,7 @@ class GifDisplay : public Display {
 
   void tick(uint64_t machineNs, const FrameSource& screens) override;
   // Writes the last frame and completes the file.
-  void finish(uint64_t machineNs, const FrameSource& screens) override;
+  void finish(uint64_t machineNs, const FrameSource& screens, int exitCode) override;
 
  private:
   // The frame waiting for the next one, which decides how long it stands.

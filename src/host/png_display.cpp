@@ -98,7 +98,7 @@ void PngDisplay::tick(uint64_t machineNs, const FrameSource& screens) {
   if (watch_.observe(machineNs, screens)) snapshot(screens);
 }
 
-void PngDisplay::finish(uint64_t machineNs, const FrameSource& screens) {
+void PngDisplay::finish(uint64_t machineNs, const FrameSource& screens, int) {
   watch_.observe(machineNs, screens);
   if (watch_.pending()) snapshot(screens);
 }

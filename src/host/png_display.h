@@ -29,7 +29,7 @@ class PngDisplay : public Display {
   explicit PngDisplay(const std::filesystem::path& dir);
 
   void tick(uint64_t machineNs, const FrameSource& screens) override;
-  void finish(uint64_t machineNs, const FrameSource& screens) override;
+  void finish(uint64_t machineNs, const FrameSource& screens, int exitCode) override;
 
   // Snapshots written so far; the next one gets number snapshots() + 1.
   int snapshots() const { return taken_; }

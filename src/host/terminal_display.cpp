@@ -23,6 +23,7 @@
 
 #include "host/cp437.h"
 #include "host/screenshot.h"
+#include "host/text_dump_display.h"
 
 namespace lumi::host {
 
@@ -279,7 +280,8 @@ bool soundReachesUser(const std::vector<std::string>& environment) {
 // The ncurses screen and the standard streams we hold back while it is up.
 struct TerminalDisplay::Curses {
   SCREEN* screen = nullptr;              // ours
-  HeldOutput held;                       // what the program wrote to stdout and stderr
+  HeldOutput heldOut;                    // what the program wrote to stdout meanwhile
+  HeldOutput heldErr;                    // and to stderr
   std::streambuf* coutBuf = nullptr;     // std::cout's own buffer
   std::streambuf* cerrBuf = nullptr;     // std::cerr's own buffer
 };
@@ -375,8 +377,8 @@ TerminalDisplay::TerminalDisplay(const FrontEndOptions& options) : options_(opti
   }
 
   g_rescue.heldLen = 0;
-  curses_->coutBuf = std::cout.rdbuf(&curses_->held);
-  curses_->cerrBuf = std::cerr.rdbuf(&curses_->held);
+  curses_->coutBuf = std::cout.rdbuf(&curses_->heldOut);
+  curses_->cerrBuf = std::cerr.rdbuf(&curses_->heldErr);
   erase();
   refresh();
 }
@@ -395,10 +397,12 @@ void TerminalDisplay::restore() {
   std::cerr.rdbuf(curses_->cerrBuf);
   removeHandlers();
   g_rescue.active = false;
-  const std::string held = curses_->held.str();
+  const std::string heldOut = curses_->heldOut.str();
+  const std::string heldErr = curses_->heldErr.str();
   curses_.reset();
   tcsetattr(STDIN_FILENO, TCSANOW, &g_rescue.saved);
-  std::cout << held << std::flush;
+  std::cout << heldOut << std::flush;
+  std::cerr << heldErr << std::flush;
 }
 
 void TerminalDisplay::handle(const term::KeyAction& action) {
@@ -494,7 +498,10 @@ void TerminalDisplay::tick(uint64_t, const FrameSource& screens) {
   draw(screens, false);
 }
 
-void TerminalDisplay::finish(uint64_t, const FrameSource&) { restore(); }
+void TerminalDisplay::finish(uint64_t, const FrameSource& screens, int exitCode) {
+  restore();
+  printTextScreens(screens, endOfRunStream(exitCode));
+}
 
 void TerminalDisplay::takeScreenshot(const FrameSource& screens) {
   if (screens.screenCount() == 0) return;

@@ -57,7 +57,7 @@ class SnapshotKeeper : public host::Display {
   void tick(uint64_t machineNs, const host::FrameSource& screens) override {
     if (watch_.observe(machineNs, screens)) take(screens);
   }
-  void finish(uint64_t, const host::FrameSource&) override {}
+  void finish(uint64_t, const host::FrameSource&, int) override {}
   // The last graphics screen taken, the picture.
   const std::optional<host::Frame>& picture() const { return picture_; }
 
