@@ -35,36 +35,15 @@ using namespace std::chrono_literals;
 const fs::path kApps = LUMI_BINARY_DIR "/src/app";
 
 using lumi::testing::Child;
+using lumi::testing::quote;
+using lumi::testing::readFile;
+using lumi::testing::waitFor;
 
 std::string run(const std::string& cmd) { return lumi::testing::runCommand(cmd + " 2>&1").output; }
 
 int exitCode(const std::string& cmd) { return lumi::testing::runCommand(cmd + " >/dev/null 2>&1").code; }
 
 bool haveTool(const std::string& name) { return exitCode("command -v " + name + " >/dev/null 2>&1") == 0; }
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-// Waits up to `limit` for check() to hold.
-template <typename F>
-bool waitFor(F check, std::chrono::milliseconds limit = 30s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (check()) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return check();
-}
 
 // CPU seconds a process has used so far (user and system), or -1.
 double cpuSeconds(const std::string& pid) {
