@@ -7,7 +7,7 @@ packages=(
   libpng-dev zlib1g-dev
   console-setup-linux
   giflib-tools libgif-dev netpbm libstb-dev libvips-dev
-  libsdl2-dev libncurses-dev xvfb xdotool x11-apps imagemagick tmux
+  libsdl2-dev libncurses-dev libchafa-dev xvfb xdotool x11-apps imagemagick tmux
   clang libclang-rt-14-dev valgrind
 )
 missing=()

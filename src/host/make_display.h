@@ -1,6 +1,7 @@
 // Picks and builds the front end named by --display.
 #pragma once
 
+#include <cstdint>
 #include <memory>
 #include <string>
 
@@ -8,11 +9,16 @@
 
 namespace lumi::host {
 
+// How the terminal front end shows graphics screens: a protocol for real pixels, or
+// character mosaics; Auto takes what the environment says the terminal can do.
+enum class TerminalGraphics : uint8_t { Auto, Sixel, Kitty, Iterm, Symbols };
+
 // What the live front ends take from the host options.
 struct FrontEndOptions {
   int volume = 40;        // speaker loudness, 0..100
   bool mute = false;      // no sound at all
   std::string program;    // name for window titles and screenshots; "" for the executable's
+  TerminalGraphics terminalGraphics = TerminalGraphics::Auto;  // pictures in the terminal
 };
 
 // True when a graphical session is reachable (X11 or Wayland).

@@ -5,7 +5,6 @@
 // start-up message outlives the window or terminal it was shown in. Every program, server
 // and terminal session a test starts is ended with its process group in TearDown.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -26,6 +25,7 @@
 #include <vector>
 
 #include "command_run.h"
+#include "rgb_image.h"
 
 namespace {
 
@@ -306,38 +306,8 @@ TEST_F(Terminal, StartUpMessageStaysAfterTheTerminalIsRestored) {
 
 // ---- window ----
 
-// An image read back from a PNG file.
-struct Image {
-  int width = 0;                 // pixels
-  int height = 0;                // pixels
-  std::vector<uint8_t> rgb;      // 3 bytes a pixel
-  // Mean colour of a rectangle, per channel.
-  std::array<double, 3> mean(int x0, int y0, int x1, int y1) const {
-    std::array<double, 3> m{};
-    int n = 0;
-    for (int y = y0; y < y1; ++y) {
-      for (int x = x0; x < x1; ++x) {
-        for (int c = 0; c < 3; ++c) m[static_cast<size_t>(c)] += rgb[(static_cast<size_t>(y) * width + x) * 3 + c];
-        ++n;
-      }
-    }
-    for (double& v : m) v /= std::max(n, 1);
-    return m;
-  }
-};
-
-Image readPng(const fs::path& path) {
-  Image img;
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) return img;
-  png.format = PNG_FORMAT_RGB;
-  img.width = static_cast<int>(png.width);
-  img.height = static_cast<int>(png.height);
-  img.rgb.resize(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, img.rgb.data(), 0, nullptr)) img = {};
-  return img;
-}
+using Image = lumi::testing::RgbImage;
+using lumi::testing::readPng;
 
 // Blocks of a 16x10 grid whose mean colour differs between the native picture and the
 // window's (which fills a 4:3 window); the clock's cells at the top left are left out, as

@@ -55,7 +55,8 @@ class ProbeTerminal {
   bool up() {
     return started_ && waitFor([&] {
       pid_ = std::atoi(testing::readFile(dir_ / "pid").c_str());
-      return pid_ > 0 && pane().find("\u2580") != std::string::npos;
+      // The status line comes under a picture once it is drawn.
+      return pid_ > 0 && pane().find("Ctrl-\\ leaves") != std::string::npos;
     });
   }
   void signal(int sig) const { ::kill(pid_, sig); }

@@ -17,7 +17,7 @@ namespace {
 const char* const kOptionNames[] = {
     "--machine",    "--display",   "--keys",  "--keys-file", "--clock",   "--memory",
     "--dos",        "--country",   "--time",  "--time-limit", "--sound-log", "--phosphor",
-    "--program-path", "--volume", "--mute", "--help",    "--version",
+    "--program-path", "--volume", "--mute", "--terminal-graphics", "--help", "--version",
 };
 
 std::string join(const std::vector<std::string>& words) {
@@ -190,6 +190,19 @@ HostOptionsResult parseHostOptions(const std::vector<std::string>& args,
       uint64_t v = 0;
       if (!parseUnsigned(value, 100, v)) return fail("not a volume", "a number from 0 to 100");
       o.frontEnd.volume = static_cast<int>(v);
+    } else if (name == "--terminal-graphics") {
+      using TG = host::TerminalGraphics;
+      static const std::pair<const char*, TG> kChoices[] = {
+          {"auto", TG::Auto}, {"sixel", TG::Sixel}, {"kitty", TG::Kitty},
+          {"iterm", TG::Iterm}, {"symbols", TG::Symbols}};
+      bool found = false;
+      for (const auto& [word, choice] : kChoices) {
+        if (value == word) {
+          o.frontEnd.terminalGraphics = choice;
+          found = true;
+        }
+      }
+      if (!found) return fail("unknown terminal graphics", "auto, sixel, kitty, iterm or symbols");
     } else if (name == "--program-path") {
       o.machine.programHostPath = value;
     } else {
@@ -229,6 +242,9 @@ std::string hostOptionsHelp() {
       "  --program-path=FILE    the program's own file as MS-DOS reports it\n"
       "  --volume=N             loudness of the speaker, 0 to 100 (default 40)\n"
       "  --mute                 no sound\n"
+      "  --terminal-graphics=KIND  pictures in the terminal: auto (default: what the\n"
+      "                         environment says the terminal can show), sixel, kitty,\n"
+      "                         iterm (real pixels) or symbols (character mosaics)\n"
       "  --help, --version\n"
       "\n" + frontEndHelp();
 }
@@ -241,7 +257,9 @@ std::string frontEndHelp() {
       "--display=window where no window can open ends at once with exit code 2. When the\n"
       "window or the terminal closes, the last text screen is printed (on standard error\n"
       "when the exit code is not 0). The window and the terminal run the machine clock in\n"
-      "real time.\n"
+      "real time. In the terminal the speaker plays through the sound device, or rings\n"
+      "the terminal's bell where no sound device reaches the user (over ssh, in tmux or\n"
+      "screen).\n"
       "\n"
       "Keys in the window (a US keyboard as the PC's BIOS reads it; Shift, Ctrl, Alt,\n"
       "Caps Lock, Num Lock, Scroll Lock and Insert as on the PC):\n"
@@ -256,12 +274,17 @@ std::string frontEndHelp() {
       "  Ins                    Insert (toggles the insert state)\n"
       "  F11                    Scroll Lock on and off\n"
       "  F12                    screenshot, as in the window\n"
+      "  Shift-F12              two screens: show the other one, when the terminal is too\n"
+      "                         small for both (161 columns side by side, 52 lines\n"
+      "                         one above the other)\n"
       "\n"
       "Environment:\n"
       "  DISPLAY, WAYLAND_DISPLAY  a graphical session for the window\n"
       "  TERM                   the terminal's type (dumb ones are refused)\n"
-      "  COLORTERM              truecolor or 24bit: pictures in the terminal in full colour\n"
+      "  COLORTERM, TERM_PROGRAM, KITTY_WINDOW_ID ...  what the terminal can show: read\n"
+      "                         as the chafa library reads them (--terminal-graphics=auto)\n"
       "  NO_COLOR               set and not empty: the terminal shows no colours\n"
+      "  SSH_CONNECTION, TMUX, STY  the user sits elsewhere: tones ring the terminal's bell\n"
       "  SDL_AUDIODRIVER        the sound system the window plays through\n"
       "  everything else        handed to the DOS program as its environment\n";
 }
