@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "fuzz/rig.h"
-#include "app/host_options.h"
+#include "launch/host_options.h"
 #include "pc/machine/dos_command_line.h"
 #include "slides/main.h"
 
@@ -40,7 +40,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     at = end + 1;
   }
   std::ostringstream hints;
-  lumi::pc::prepareDosCommandLine(c, "vpslides", hints, lumi::app::isHostOptionName);
+  lumi::pc::prepareDosCommandLine(c, "vpslides", hints, lumi::launch::isHostOptionName);
   lumi::host::NullDisplay display;
   std::ostringstream out;
   lumi::pc::Machine machine(c, display, out);

@@ -6,8 +6,8 @@ packages=(
   googletest libgtest-dev libgmock-dev libbenchmark-dev
   libpng-dev zlib1g-dev
   console-setup-linux
-  giflib-tools libgif-dev netpbm libstb-dev
-  libsdl2-dev libncurses-dev xvfb xdotool x11-apps imagemagick tmux
+  giflib-tools libgif-dev netpbm libstb-dev libvips-dev
+  libsdl2-dev libncurses-dev libchafa-dev xvfb xdotool x11-apps imagemagick tmux
   clang libclang-rt-14-dev valgrind
 )
 missing=()

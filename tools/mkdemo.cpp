@@ -234,6 +234,33 @@ Gif skyline() {
   return g;
 }
 
+// 640x350, 256 shades from black to white: a ball lit from the upper left over a sky
+// that brightens towards the horizon and a darker floor, so that every brightness
+// threshold of the black-and-white modes draws a different picture.
+Gif sphere() {
+  Gif g{640, 350, {}, 0, {}};
+  for (int i = 0; i < 256; ++i) {
+    g.colours.push_back({static_cast<uint8_t>(i), static_cast<uint8_t>(i * 15 / 16), static_cast<uint8_t>(i * 13 / 16)});
+  }
+  Image im{0, 0, 640, 350, {}, {}, false};
+  const double cx = 330, cy = 160, radius = 130;
+  for (int y = 0; y < 350; ++y)
+    for (int x = 0; x < 640; ++x) {
+      double v = y < 270 ? 30 + y * 0.8 : 90 - (y - 270) * 0.9 + ((x / 40 + y / 20) % 2) * 40;
+      const double dx = (x - cx) / radius, dy = (y - cy) / radius;
+      const double d2 = dx * dx + dy * dy;
+      if (d2 < 1) {
+        // Lambertian light from up, left and in front, with a little ambient.
+        const double dz = std::sqrt(1 - d2);
+        const double lit = std::max(0.0, -0.5 * dx - 0.6 * dy + 0.62 * dz);
+        v = 12 + 243 * lit;
+      }
+      im.pixels.push_back(clampByte(v));
+    }
+  g.images.push_back(std::move(im));
+  return g;
+}
+
 // 800x600, 256 colours, interlaced: a map-like grid too large for the screen, to pan.
 Gif largeMap() {
   Gif g{800, 600, {}, 0, {}};
@@ -350,6 +377,7 @@ int main(int argc, char** argv) {
     writeFile(dir / "SHAPES.GIF", encodeGif(shapes()));
     writeFile(dir / "SKYLINE.GIF", encodeGif(skyline()));
     writeFile(dir / "MAP.GIF", encodeGif(largeMap()));
+    writeFile(dir / "SPHERE.GIF", encodeGif(sphere()));
     writeFile(dir / "TILES.GIF", encodeGif(tiles()));
     writeFile(dir / "PLANET.RLE", rlePicture());
     writeFile(dir / "MOON.MAC", paintPicture());

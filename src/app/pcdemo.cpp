@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "app/host_main.h"
+#include "launch/host_main.h"
 #include "pc/machine/machine.h"
 
 namespace {
@@ -98,7 +98,7 @@ void demoMain(Machine& m) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  return lumi::app::hostMain(argc, argv,
+  return lumi::launch::hostMain(argc, argv,
                             {"pcdemo", "pcdemo (Lumiscope) 0.1",
                              "Usage: pcdemo [host options]\nShows the virtual PC's text screen.\n\n",
                              [](Machine& machine, std::ostream& diag) {

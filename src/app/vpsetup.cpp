@@ -3,7 +3,7 @@
 #include <iostream>
 #include <string>
 
-#include "app/host_main.h"
+#include "launch/host_main.h"
 #include "pc/machine/machine.h"
 #include "setup/editor.h"
 
@@ -52,7 +52,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  return lumi::app::hostMain(argc, argv, {"vpsetup", "vpsetup (Lumiscope) 8.51", kUsage,
+  return lumi::launch::hostMain(argc, argv, {"vpsetup", "vpsetup (Lumiscope " LUMI_PRODUCT_VERSION ") 8.51", kUsage,
                                          [](lumi::pc::Machine& machine, std::ostream& diag) {
                                            return lumi::setup::RunSetup(machine, diag);
                                          }});

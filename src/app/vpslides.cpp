@@ -4,7 +4,7 @@
 #include <iostream>
 #include <string>
 
-#include "app/host_main.h"
+#include "launch/host_main.h"
 #include "pc/machine/machine.h"
 #include "slides/main.h"
 
@@ -43,7 +43,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  return lumi::app::hostMain(argc, argv, {"vpslides", "vpslides (Lumiscope) 8.21", kUsage,
+  return lumi::launch::hostMain(argc, argv, {"vpslides", "vpslides (Lumiscope " LUMI_PRODUCT_VERSION ") 8.21", kUsage,
                                          [](lumi::pc::Machine& machine, std::ostream& diag) {
                                            return lumi::slides::RunSlides(machine, diag);
                                          }});

@@ -51,6 +51,22 @@ bool blankPaintHeader(const uint8_t* d) {
 
 }  // namespace
 
+ImageKind classifyFirstBytes(const uint8_t* data, uint16_t& paintDataOffset) {
+  if (isGif(data)) return ImageKind::Gif;
+  if (hasRleEscape(data)) return ImageKind::Rle;
+  if (std::memcmp(data + kMacBinaryTypeAt, "PNTG", 4) == 0 ||
+      zeroTest(data, kPaintBehindMacBinary, 3)) {
+    paintDataOffset = kPaintBehindMacBinary;
+    return ImageKind::MacPaint;
+  }
+  if (matchesPaintHeader(data, 2) || matchesPaintHeader(data, 3) ||
+      zeroTest(data, kPaintPlain, 1) || blankPaintHeader(data)) {
+    paintDataOffset = kPaintPlain;
+    return ImageKind::MacPaint;
+  }
+  return ImageKind::None;
+}
+
 ImageKind detectKind(const DecodeContext& s, uint16_t handle) {
   pc::Bus& bus = s.pc.bus();
   ReadBufferView(bus, s.decode.mem).setHandle(handle);
@@ -60,20 +76,9 @@ ImageKind detectKind(const DecodeContext& s, uint16_t handle) {
 
   // Bytes 512..640 lie in the data area even for the smallest buffer (2048 bytes);
   // they may be stale from an earlier file when this one is short, as they always were.
-  ImageKind kind = ImageKind::None;
-  if (isGif(data)) {
-    kind = ImageKind::Gif;
-  } else if (hasRleEscape(data)) {
-    kind = ImageKind::Rle;
-  } else if (std::memcmp(data + kMacBinaryTypeAt, "PNTG", 4) == 0 ||
-             zeroTest(data, kPaintBehindMacBinary, 3)) {
-    kind = ImageKind::MacPaint;
-    s.decode.paintDataOffset = kPaintBehindMacBinary;
-  } else if (matchesPaintHeader(data, 2) || matchesPaintHeader(data, 3) ||
-             zeroTest(data, kPaintPlain, 1) || blankPaintHeader(data)) {
-    kind = ImageKind::MacPaint;
-    s.decode.paintDataOffset = kPaintPlain;
-  }
+  uint16_t paintOffset = s.decode.paintDataOffset;
+  const ImageKind kind = classifyFirstBytes(data, paintOffset);
+  s.decode.paintDataOffset = paintOffset;
   return kind;
 }
 

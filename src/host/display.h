@@ -68,8 +68,8 @@ class Display {
   virtual ~Display() = default;
   // Called often as machine time moves; must be cheap when nothing changed.
   virtual void tick(uint64_t machineNs, const FrameSource& screens) = 0;
-  // Called once when the program has ended.
-  virtual void finish(uint64_t machineNs, const FrameSource& screens) = 0;
+  // Called once when the program has ended with exitCode.
+  virtual void finish(uint64_t machineNs, const FrameSource& screens, int exitCode) = 0;
   // Live input; false when no key is waiting.
   virtual bool pollKey(HostKey& out) { (void)out; return false; }
   // The speaker: hz = 0 means silent.

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <exception>
 
+#include "host/gif_display.h"
 #include "host/null_display.h"
 #include "host/png_display.h"
 #include "host/sdl_display.h"
@@ -38,10 +39,11 @@ std::unique_ptr<Display> makeDisplay(const std::string& choice, const FrontEndOp
   try {
     if (choice == "none") return std::make_unique<NullDisplay>();
     if (choice.rfind("png:", 0) == 0) return std::make_unique<PngDisplay>(choice.substr(4));
+    if (choice.rfind("gif:", 0) == 0) return std::make_unique<GifDisplay>(choice.substr(4));
     if (choice == "window") return std::make_unique<SdlDisplay>(options);
     if (choice == "terminal") return std::make_unique<TerminalDisplay>(options);
     if (!choice.empty()) {
-      error = "unknown display '" + choice + "'; choose window, terminal, png:DIR or none";
+      error = "unknown display '" + choice + "'; choose window, terminal, png:DIR, gif:FILE or none";
       return nullptr;
     }
   } catch (const std::exception& e) {

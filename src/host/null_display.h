@@ -9,7 +9,7 @@ class NullDisplay final : public Display {
  public:
   void tick(uint64_t, const FrameSource&) override {}
   bool wantsTicks() const override { return false; }
-  void finish(uint64_t, const FrameSource&) override {}
+  void finish(uint64_t, const FrameSource&, int) override {}
 };
 
 }  // namespace lumi::host

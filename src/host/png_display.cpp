@@ -83,12 +83,6 @@ std::string fileSafe(const std::string& name) {
   return out;
 }
 
-bool samePicture(const Frame& a, const Frame& b) {
-  if (a.width != b.width || a.height != b.height || a.pixels != b.pixels) return false;
-  if (a.text.has_value() != b.text.has_value()) return false;
-  return !a.text || screenText(*a.text) == screenText(*b.text);
-}
-
 }  // namespace
 
 PngDisplay::PngDisplay(const fs::path& dir) : dir_(dir) {
@@ -100,43 +94,20 @@ PngDisplay::PngDisplay(const fs::path& dir) : dir_(dir) {
   }
 }
 
-bool PngDisplay::observe(uint64_t machineNs, const FrameSource& screens) {
-  const int count = std::max(screens.screenCount(), 0);
-  if (states_.size() != static_cast<size_t>(count)) states_.resize(static_cast<size_t>(count));
-  bool due = false;
-  for (int s = 0; s < count; ++s) {
-    ScreenState& st = states_[static_cast<size_t>(s)];
-    const uint64_t gen = screens.screenGeneration(s);
-    if (!st.known || gen != st.seen) {
-      st.known = true;
-      st.seen = gen;
-      st.changedAt = machineNs;
-    }
-    const bool pending = !st.shot || st.shotGen != st.seen;
-    if (pending && machineNs >= st.changedAt && machineNs - st.changedAt >= kSettleNs) due = true;
-  }
-  return due;
-}
-
 void PngDisplay::tick(uint64_t machineNs, const FrameSource& screens) {
-  if (observe(machineNs, screens)) snapshot(screens);
+  if (watch_.observe(machineNs, screens)) snapshot(screens);
 }
 
-void PngDisplay::finish(uint64_t machineNs, const FrameSource& screens) {
-  observe(machineNs, screens);
-  bool pending = taken_ == 0;
-  for (const ScreenState& st : states_) pending = pending || !st.shot || st.shotGen != st.seen;
-  if (pending) snapshot(screens);
+void PngDisplay::finish(uint64_t machineNs, const FrameSource& screens, int) {
+  watch_.observe(machineNs, screens);
+  if (watch_.pending()) snapshot(screens);
 }
 
 void PngDisplay::snapshot(const FrameSource& screens) {
-  const size_t count = states_.size();
+  const size_t count = static_cast<size_t>(watch_.screens());
   std::vector<Frame> frames(count);
   for (size_t s = 0; s < count; ++s) screens.renderScreen(static_cast<int>(s), frames[s]);
-  for (ScreenState& st : states_) {
-    st.shot = true;
-    st.shotGen = st.seen;
-  }
+  watch_.taken();
   if (count == 0) return;
 
   bool same = taken_ > 0 && lastFrames_.size() == count;

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/display.h"
+#include "host/settle.h"
 
 namespace lumi::host {
 
@@ -22,35 +23,23 @@ std::string screenText(const TextCells& cells);
 
 class PngDisplay : public Display {
  public:
-  // How long (machine time) a changed screen must stay unchanged before it is taken.
-  static constexpr uint64_t kSettleNs = 100'000'000;
+  static constexpr uint64_t kSettleNs = SettleWatch::kSettleNs;
 
   // Creates dir when missing; throws std::runtime_error when that is impossible.
   explicit PngDisplay(const std::filesystem::path& dir);
 
   void tick(uint64_t machineNs, const FrameSource& screens) override;
-  void finish(uint64_t machineNs, const FrameSource& screens) override;
+  void finish(uint64_t machineNs, const FrameSource& screens, int exitCode) override;
 
   // Snapshots written so far; the next one gets number snapshots() + 1.
   int snapshots() const { return taken_; }
 
  private:
-  // What we know of one screen.
-  struct ScreenState {
-    bool known = false;       // seen at least once
-    uint64_t seen = 0;        // generation last seen
-    uint64_t changedAt = 0;   // machine time that generation was first seen
-    bool shot = false;        // a snapshot has been taken (or found identical) since
-    uint64_t shotGen = 0;     // generation the last snapshot covered
-  };
-
-  // Notes generation changes; true when a changed screen has settled.
-  bool observe(uint64_t machineNs, const FrameSource& screens);
   // Renders every screen and writes them unless they equal the previous snapshot.
   void snapshot(const FrameSource& screens);
 
   std::filesystem::path dir_;          // where the files go
-  std::vector<ScreenState> states_;    // one per screen
+  SettleWatch watch_;                  // when a snapshot is due
   std::vector<Frame> lastFrames_;      // the previous snapshot, to skip identical ones
   int taken_ = 0;                      // snapshots written
 };

@@ -66,6 +66,7 @@ class SpeakerSound {
 
   // The speaker changed at machine time machineNs.
   void speaker(uint64_t machineNs, uint32_t hz);
+  bool playing() const { return device_ != 0; }
 
  private:
   static void callback(void* self, uint8_t* stream, int bytes);

@@ -1,11 +1,23 @@
 // The window front end: see sdl_display.h.
 #include "host/sdl_display.h"
 
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <optional>
 #include <stdexcept>
 
 #include "host/pc_keys.h"
 #include "host/screenshot.h"
+#include "host/text_dump_display.h"
 
 namespace lumi::host {
 
@@ -16,6 +28,92 @@ constexpr auto kShowInterval = std::chrono::milliseconds(16);
 constexpr auto kNoteTime = std::chrono::seconds(3);
 constexpr int kDefaultWidth = 960;
 constexpr int kDefaultHeight = 720;
+// A live X server answers its first client in milliseconds, or a few seconds on a loaded
+// machine when it first builds its keymap; a stopped one never does.
+constexpr auto kAnswerTime = std::chrono::seconds(5);
+using Clock = std::chrono::steady_clock;
+
+// SDL waits for ever on an X server that takes the connection and never answers (a
+// stopped or wedged server). So a child process first greets the server with the X
+// library's own handshake (the library SDL itself loads), given kAnswerTime. The child
+// keeps its connection until SDL has one: a server left without clients resets, and
+// would refuse SDL for that moment.
+struct XGreeting {
+  pid_t child = 0;        // the greeting process, ended with the greeting
+  bool answered = true;   // false only when the server gave no answer in time
+
+  XGreeting() {
+    int fds[2];
+    if (::pipe2(fds, O_CLOEXEC) != 0) return;  // no child: SDL tries at its own risk
+    child = ::fork();
+    if (child == 0) {
+      ::prctl(PR_SET_PDEATHSIG, SIGKILL);
+      using OpenDisplay = void* (*)(const char*);
+      void* x11 = ::dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+      auto open = x11 ? reinterpret_cast<OpenDisplay>(::dlsym(x11, "XOpenDisplay")) : nullptr;
+      const bool connected = open && open(nullptr);
+      ssize_t ignored = ::write(fds[1], "!", 1);
+      (void)ignored;
+      while (connected) ::pause();
+      ::_exit(0);
+    }
+    ::close(fds[1]);
+    if (child > 0) {
+      pollfd p{fds[0], POLLIN, 0};
+      const auto end = Clock::now() + kAnswerTime;
+      int r = 0;
+      do {
+        const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
+        r = ::poll(&p, 1, static_cast<int>(std::max<int64_t>(left, 0)));
+      } while (r < 0 && errno == EINTR);
+      answered = r > 0;
+    }
+    ::close(fds[0]);
+  }
+  ~XGreeting() {
+    if (child <= 0) return;
+    ::kill(child, SIGKILL);
+    ::waitpid(child, nullptr, 0);
+  }
+  XGreeting(const XGreeting&) = delete;
+  XGreeting& operator=(const XGreeting&) = delete;
+};
+
+// Starts SDL's video on a display the user can see. SDL left to itself falls back to
+// drivers that draw nowhere (offscreen, dummy): the program would then wait for keys from
+// a window nobody sees, for ever. So only the sessions the environment names are tried,
+// unless SDL_VIDEODRIVER picks a driver itself. Throws with SDL's reason.
+void startVideo() {
+  const char* named = std::getenv("SDL_VIDEODRIVER");
+  if (named && *named) {
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return;
+    throw std::runtime_error(std::string("cannot open a window with SDL_VIDEODRIVER=") + named +
+                             ": " + SDL_GetError());
+  }
+  const char* x = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  const bool haveX = x && *x;
+  const bool haveWayland = wayland && *wayland;
+  std::string why;
+  auto attempt = [&](const char* driver, const std::string& where) {
+    std::string failed = "the X server does not answer";
+    std::optional<XGreeting> greeting;
+    if (std::string(driver) == "x11") greeting.emplace();
+    if (!greeting || greeting->answered) {
+      SDL_SetHint(SDL_HINT_VIDEODRIVER, driver);
+      if (SDL_InitSubSystem(SDL_INIT_VIDEO) == 0) return true;
+      failed = std::string("SDL: ") + SDL_GetError();
+    }
+    why += (why.empty() ? "" : "; ") + where + " (" + failed + ")";
+    return false;
+  };
+  if (haveX && attempt("x11", std::string("on DISPLAY=") + x)) return;
+  if (haveWayland && attempt("wayland", std::string("on WAYLAND_DISPLAY=") + wayland)) return;
+  // Without a session SDL is still asked, for its own words.
+  if (!haveX && !haveWayland && attempt("x11", "DISPLAY is not set")) return;
+  throw std::runtime_error("cannot open a window" + std::string(haveX || haveWayland ? " " : ": ") + why +
+                           "; use --display=terminal, --display=png:DIR or --display=none");
+}
 
 }  // namespace
 
@@ -63,9 +161,7 @@ struct SdlDisplay::Screen {
 };
 
 SdlDisplay::SdlDisplay(const FrontEndOptions& options) : options_(options) {
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    throw std::runtime_error(std::string("cannot open a window: ") + SDL_GetError());
-  }
+  startVideo();
   auto first = std::make_unique<Screen>();
   int w = kDefaultWidth;
   int h = kDefaultHeight;
@@ -200,6 +296,7 @@ void SdlDisplay::speaker(uint64_t machineNs, uint32_t hz) {
 }
 
 void SdlDisplay::tick(uint64_t, const FrameSource& screens) {
+  if (screens_.empty()) return;  // finished
   const auto now = Clock::now();
   if (now - lastPump_ >= kPumpInterval) pumpEvents();
   if (closed_ || now - lastShow_ < kShowInterval) return;
@@ -220,9 +317,10 @@ void SdlDisplay::tick(uint64_t, const FrameSource& screens) {
   }
 }
 
-void SdlDisplay::finish(uint64_t, const FrameSource&) {
+void SdlDisplay::finish(uint64_t, const FrameSource& screens, int exitCode) {
   sound_.reset();
-  for (auto& s : screens_) SDL_HideWindow(s->window);
+  screens_.clear();
+  printTextScreens(screens, endOfRunStream(exitCode));
 }
 
 void SdlDisplay::show(Screen& s, const Frame& frame) {

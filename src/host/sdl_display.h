@@ -41,7 +41,7 @@ class SdlDisplay final : public Display {
   SdlDisplay& operator=(const SdlDisplay&) = delete;
 
   void tick(uint64_t machineNs, const FrameSource& screens) override;
-  void finish(uint64_t machineNs, const FrameSource& screens) override;
+  void finish(uint64_t machineNs, const FrameSource& screens, int exitCode) override;
   bool pollKey(HostKey& out) override;
   void speaker(uint64_t machineNs, uint32_t hz) override;
   bool live() const override { return true; }

@@ -1,6 +1,9 @@
 // The terminal front end: see terminal_display.h.
 #include "host/terminal_display.h"
 
+// Before curses: term.h defines names SDL uses.
+#include "host/sdl_audio.h"
+
 #include <curses.h>
 #include <poll.h>
 #include <term.h>
@@ -20,6 +23,7 @@
 
 #include "host/cp437.h"
 #include "host/screenshot.h"
+#include "host/text_dump_display.h"
 
 namespace lumi::host {
 
@@ -82,109 +86,6 @@ int nearestColour(uint32_t rgb, Depth depth) {
   return best;
 }
 
-HalfBlocks toHalfBlocks(const Frame& frame, int cols, int rows) {
-  HalfBlocks out;
-  if (frame.width <= 0 || frame.height <= 0 || cols <= 0 || rows <= 0 ||
-      frame.pixels.size() < static_cast<size_t>(frame.width) * frame.height) {
-    return out;
-  }
-  // A cell is about twice as tall as wide, so each half is a square sample.
-  int gw = cols;
-  int gh = gw * 3 / 4;
-  if (gh > rows * 2) {
-    gh = rows * 2;
-    gw = std::min(cols, gh * 4 / 3);
-  }
-  gh &= ~1;
-  if (gw <= 0 || gh <= 0) return out;
-  out.cols = gw;
-  out.rows = gh / 2;
-  out.top.resize(static_cast<size_t>(out.cols) * out.rows);
-  out.bottom.resize(out.top.size());
-  for (int y = 0; y < gh; ++y) {
-    const int y0 = y * frame.height / gh;
-    const int y1 = std::max(y0 + 1, (y + 1) * frame.height / gh);
-    for (int x = 0; x < gw; ++x) {
-      const int x0 = x * frame.width / gw;
-      const int x1 = std::max(x0 + 1, (x + 1) * frame.width / gw);
-      uint32_t r = 0, g = 0, b = 0, n = 0;
-      for (int sy = y0; sy < y1; ++sy) {
-        const uint32_t* row = &frame.pixels[static_cast<size_t>(sy) * frame.width];
-        for (int sx = x0; sx < x1; ++sx) {
-          r += row[sx] >> 16 & 255;
-          g += row[sx] >> 8 & 255;
-          b += row[sx] & 255;
-          ++n;
-        }
-      }
-      const uint32_t rgb = (r / n) << 16 | (g / n) << 8 | (b / n);
-      auto& half = (y & 1) ? out.bottom : out.top;
-      half[static_cast<size_t>(y / 2) * out.cols + x] = rgb;
-    }
-  }
-  return out;
-}
-
-namespace {
-
-std::string colourCommand(uint32_t rgb, bool background, Depth depth) {
-  const char* layer = background ? "48" : "38";
-  switch (depth) {
-    case Depth::TrueColour:
-      return std::string("\x1b[") + layer + ";2;" + std::to_string(rgb >> 16 & 255) + ";" +
-             std::to_string(rgb >> 8 & 255) + ";" + std::to_string(rgb & 255) + "m";
-    case Depth::Palette256:
-      return std::string("\x1b[") + layer + ";5;" + std::to_string(nearestColour(rgb, depth)) + "m";
-    case Depth::Ansi16:
-    case Depth::Ansi8: {
-      const int c = nearestColour(rgb, depth);
-      const int base = (background ? 40 : 30) + (c >= 8 && depth == Depth::Ansi16 ? 60 : 0);
-      return "\x1b[" + std::to_string(base + (c & 7)) + "m";
-    }
-    case Depth::None:
-      break;
-  }
-  return "";
-}
-
-}  // namespace
-
-std::string halfBlockCommands(const HalfBlocks& now, const HalfBlocks& before, Depth depth) {
-  const bool all = before.cols != now.cols || before.rows != now.rows;
-  std::string out;
-  bool haveColours = false;
-  uint32_t fg = 0, bg = 0;
-  for (int r = 0; r < now.rows; ++r) {
-    bool placed = false;
-    for (int c = 0; c < now.cols; ++c) {
-      const size_t i = static_cast<size_t>(r) * now.cols + c;
-      if (!all && now.top[i] == before.top[i] && now.bottom[i] == before.bottom[i]) {
-        placed = false;
-        continue;
-      }
-      if (!placed) {
-        out += "\x1b[" + std::to_string(r + 1) + ";" + std::to_string(c + 1) + "H";
-        placed = true;
-      }
-      if (depth == Depth::None) {
-        // Without colours, brightness as denser and denser characters.
-        static constexpr char kRamp[] = " .:-=+*#%@";
-        const int lum = (luminance(now.top[i]) + luminance(now.bottom[i])) / 2;
-        out += kRamp[std::clamp(lum * 10 / 256, 0, 9)];
-        continue;
-      }
-      if (!haveColours || fg != now.top[i]) out += colourCommand(now.top[i], false, depth);
-      if (!haveColours || bg != now.bottom[i]) out += colourCommand(now.bottom[i], true, depth);
-      fg = now.top[i];
-      bg = now.bottom[i];
-      haveColours = true;
-      out += "\u2580";
-    }
-  }
-  if (!out.empty()) out += "\x1b[0m";
-  return out;
-}
-
 }  // namespace term
 
 namespace {
@@ -194,7 +95,12 @@ using Clock = std::chrono::steady_clock;
 constexpr auto kReadInterval = std::chrono::milliseconds(5);
 constexpr auto kTickInterval = std::chrono::milliseconds(10);
 constexpr auto kTextInterval = std::chrono::milliseconds(40);
-constexpr auto kPictureInterval = std::chrono::milliseconds(250);
+// Pictures follow a panning screen about 30 times a second.
+constexpr auto kPictureInterval = std::chrono::milliseconds(33);
+// A tone rings the bell at most this often, so that a buzz is one ring.
+constexpr auto kBellInterval = std::chrono::milliseconds(150);
+// How long the terminal may take to say its cell size.
+constexpr int kQueryTimeoutMs = 300;
 // Longest wait for a terminal that takes no output for the moment.
 constexpr int kWriteWaitMs = 1000;
 
@@ -352,12 +258,30 @@ CellLook lookOf(uint8_t attr, const TextCells& t) {
   return l;
 }
 
+std::vector<std::string> processEnvironment() {
+  std::vector<std::string> env;
+  for (char** e = environ; e && *e; ++e) env.emplace_back(*e);
+  return env;
+}
+
+// A sound device here reaches the user only when they sit here: not over ssh, and not
+// in a terminal multiplexer they may have attached to from elsewhere.
+bool soundReachesUser(const std::vector<std::string>& environment) {
+  for (const std::string& e : environment) {
+    for (const char* name : {"SSH_CONNECTION=", "SSH_CLIENT=", "SSH_TTY=", "TMUX=", "STY="}) {
+      if (e.rfind(name, 0) == 0 && e.size() > std::strlen(name)) return false;
+    }
+  }
+  return true;
+}
+
 }  // namespace
 
 // The ncurses screen and the standard streams we hold back while it is up.
 struct TerminalDisplay::Curses {
   SCREEN* screen = nullptr;              // ours
-  HeldOutput held;                       // what the program wrote to stdout and stderr
+  HeldOutput heldOut;                    // what the program wrote to stdout meanwhile
+  HeldOutput heldErr;                    // and to stderr
   std::streambuf* coutBuf = nullptr;     // std::cout's own buffer
   std::streambuf* cerrBuf = nullptr;     // std::cerr's own buffer
 };
@@ -379,6 +303,12 @@ TerminalDisplay::TerminalDisplay(const FrontEndOptions& options) : options_(opti
   g_rescue.closeRequests = 0;
   g_rescue.leaveLen = 0;
   installHandlers();
+  const std::vector<std::string> environment = processEnvironment();
+  // Before the full screen, so that what a sound library says on standard error stays
+  // off it.
+  if (!options_.mute && soundReachesUser(environment)) {
+    sound_ = std::make_unique<SpeakerSound>(options_.volume, false);
+  }
   curses_ = std::make_unique<Curses>();
   curses_->screen = newterm(nullptr, stdout, stdin);
   if (!curses_->screen) {
@@ -398,6 +328,10 @@ TerminalDisplay::TerminalDisplay(const FrontEndOptions& options) : options_(opti
                              "' cannot move its cursor; use --display=window, png:DIR or none");
   }
   g_rescue.active = true;
+  pictures_ = std::make_unique<term::PictureWriter>(
+      term::pictureCaps(options_.terminalGraphics, environment), environment);
+  // Pictures the terminal keeps apart from the text go on every way out.
+  addLeave(pictures_->eraseAll().c_str());
   addLeave("\x1b[0m");
   addLeave(tigetstr(const_cast<char*>("rmcup")));
   addLeave(tigetstr(const_cast<char*>("cnorm")));
@@ -412,6 +346,14 @@ TerminalDisplay::TerminalDisplay(const FrontEndOptions& options) : options_(opti
   set_escdelay(25);
   leaveok(stdscr, FALSE);
 
+  if (pictures_->caps().protocol != term::Protocol::Symbols) {
+    cell_ = term::cellSizeFromWindow(STDOUT_FILENO);
+    if (cell_.width == 0) {
+      cell_ = term::cellSizeFromQuery(STDIN_FILENO, STDOUT_FILENO, kQueryTimeoutMs);
+      cellAsked_ = cell_.width > 0;
+    }
+  }
+
   const char* noColour = std::getenv("NO_COLOR");
   if (has_colors() && !(noColour && *noColour)) {
     start_color();
@@ -422,10 +364,6 @@ TerminalDisplay::TerminalDisplay(const FrontEndOptions& options) : options_(opti
     } else {
       textDepth_ = term::Depth::Ansi8;
     }
-    const char* ct = std::getenv("COLORTERM");
-    const std::string colourTerm = ct ? ct : "";
-    pictureDepth_ = colourTerm == "truecolor" || colourTerm == "24bit" ? term::Depth::TrueColour
-                                                                       : textDepth_;
   }
 
   int nextCode = KEY_MAX + 1;
@@ -439,8 +377,8 @@ TerminalDisplay::TerminalDisplay(const FrontEndOptions& options) : options_(opti
   }
 
   g_rescue.heldLen = 0;
-  curses_->coutBuf = std::cout.rdbuf(&curses_->held);
-  curses_->cerrBuf = std::cerr.rdbuf(&curses_->held);
+  curses_->coutBuf = std::cout.rdbuf(&curses_->heldOut);
+  curses_->cerrBuf = std::cerr.rdbuf(&curses_->heldErr);
   erase();
   refresh();
 }
@@ -450,7 +388,7 @@ TerminalDisplay::~TerminalDisplay() { restore(); }
 void TerminalDisplay::restore() {
   if (!curses_) return;
   if (graphics_) {
-    std::fputs("\x1b[0m", stdout);
+    std::fputs(("\x1b[0m" + pictures_->eraseAll()).c_str(), stdout);
     std::fflush(stdout);
   }
   endwin();
@@ -459,10 +397,12 @@ void TerminalDisplay::restore() {
   std::cerr.rdbuf(curses_->cerrBuf);
   removeHandlers();
   g_rescue.active = false;
-  const std::string held = curses_->held.str();
+  const std::string heldOut = curses_->heldOut.str();
+  const std::string heldErr = curses_->heldErr.str();
   curses_.reset();
   tcsetattr(STDIN_FILENO, TCSANOW, &g_rescue.saved);
-  std::cout << held << std::flush;
+  std::cout << heldOut << std::flush;
+  std::cerr << heldErr << std::flush;
 }
 
 void TerminalDisplay::handle(const term::KeyAction& action) {
@@ -480,6 +420,15 @@ void TerminalDisplay::handle(const term::KeyAction& action) {
       screenshotWanted_ = true;
       break;
     case term::KeyAction::Kind::Resize:
+      // The cell size may have changed with the window, where the terminal says it.
+      if (!cellAsked_ && pictures_->caps().protocol != term::Protocol::Symbols) {
+        cell_ = term::cellSizeFromWindow(STDOUT_FILENO);
+      }
+      forceDraw_ = true;
+      break;
+    case term::KeyAction::Kind::SwitchScreen:
+      pinned_ = true;
+      shown_ = shown_ == 0 ? 1 : 0;
       forceDraw_ = true;
       break;
     case term::KeyAction::Kind::None:
@@ -549,7 +498,10 @@ void TerminalDisplay::tick(uint64_t, const FrameSource& screens) {
   draw(screens, false);
 }
 
-void TerminalDisplay::finish(uint64_t, const FrameSource&) { restore(); }
+void TerminalDisplay::finish(uint64_t, const FrameSource& screens, int exitCode) {
+  restore();
+  printTextScreens(screens, endOfRunStream(exitCode));
+}
 
 void TerminalDisplay::takeScreenshot(const FrameSource& screens) {
   if (screens.screenCount() == 0) return;
@@ -568,36 +520,198 @@ void TerminalDisplay::draw(const FrameSource& screens, bool force) {
   generations_.resize(static_cast<size_t>(count), ~uint64_t{0});
   bool changed = false;
   for (int s = 0; s < count; ++s) {
-    const uint64_t g = screens.screenGeneration(s);
-    if (g != generations_[static_cast<size_t>(s)]) {
-      if (generations_[static_cast<size_t>(s)] != ~uint64_t{0}) shown_ = s;
-      changed = true;
-    }
+    changed = changed || screens.screenGeneration(s) != generations_[static_cast<size_t>(s)];
   }
   force = force || forceDraw_;
   if (!changed && !force) return;
   const auto now = Clock::now();
-  if (!force && now - lastDraw_ < (graphics_ ? kPictureInterval : kTextInterval)) return;
-  for (int s = 0; s < count; ++s) generations_[static_cast<size_t>(s)] = screens.screenGeneration(s);
+  // A terminal slow to take pictures in (a large kitty picture over ssh) gets them less
+  // often, so that the program keeps two thirds of the time.
+  const auto pictureInterval = std::max<Clock::duration>(kPictureInterval, 2 * pictureCost_);
+  if (!force && now - lastDraw_ < (graphics_ ? pictureInterval : kTextInterval)) return;
   lastDraw_ = now;
-  Frame frame;
-  screens.renderScreen(shown_, frame);
-  if (frame.text) {
-    if (graphics_ || forceDraw_) clearok(curscr, TRUE);
-    graphics_ = false;
-    forceDraw_ = false;
-    drawText(*frame.text);
-  } else {
-    if (!graphics_ || forceDraw_) {
-      curs_set(0);
-      erase();
-      refresh();
-      lastPicture_ = {};
+  const term::Layout layout = term::layoutScreens(count, COLS, LINES);
+  // One screen at a time: the one that changed last, but a picture stays on show when
+  // text changes on the other screen (the listing beside a slide show).
+  const bool pictureShown = !layout.together && panes_.size() == 1 && panes_[0].picture &&
+                            panes_[0].screen == shown_;
+  for (int s = 0; s < count; ++s) {
+    const uint64_t g = screens.screenGeneration(s);
+    if (g == generations_[static_cast<size_t>(s)]) continue;
+    if (generations_[static_cast<size_t>(s)] != ~uint64_t{0} && !pinned_ && s != shown_) {
+      Frame other;
+      if (pictureShown) screens.renderScreen(s, other);
+      if (!pictureShown || !other.text) shown_ = s;
     }
-    graphics_ = true;
-    forceDraw_ = false;
-    drawGraphics(frame);
+    generations_[static_cast<size_t>(s)] = g;
   }
+  shown_ = std::min(shown_, count - 1);
+
+  const size_t n = layout.panes.size();
+  bool full = forceDraw_ || layout.together != together_ || panes_.size() != n;
+  forceDraw_ = false;
+  together_ = layout.together;
+  panes_.resize(n);
+  std::vector<Frame> frames(n);
+  std::vector<bool> dirty(n, false);
+  std::vector<int> screenOf(n);
+  for (size_t p = 0; p < n; ++p) {
+    screenOf[p] = layout.together ? static_cast<int>(p) : shown_;
+    const Pane& pane = panes_[p];
+    dirty[p] = full || pane.screen != screenOf[p] ||
+               pane.generation != screens.screenGeneration(screenOf[p]);
+    if (!dirty[p]) continue;
+    screens.renderScreen(screenOf[p], frames[p]);
+    // Another screen, or a screen of another kind, in a pane: the whole terminal anew,
+    // so that ncurses' idea of it and the pictures agree.
+    if (pane.screen != screenOf[p] || pane.picture != !frames[p].text) full = true;
+  }
+  std::string erasePictures;
+  for (size_t p = 0; p < n; ++p) {
+    Pane& pane = panes_[p];
+    if (full && !dirty[p]) {
+      screens.renderScreen(screenOf[p], frames[p]);
+      dirty[p] = true;
+    }
+    if (!dirty[p]) continue;
+    if (full) {
+      erasePictures += pictures_->erase(pane.drawnAt);
+      pane.drawnAt = {};
+    }
+    pane.screen = screenOf[p];
+    pane.generation = screens.screenGeneration(screenOf[p]);
+    pane.picture = !frames[p].text;
+    pane.mode = frames[p].mode;
+  }
+  graphics_ = false;
+  for (const Pane& pane : panes_) graphics_ = graphics_ || pane.picture;
+
+  if (full) {
+    writeOut(erasePictures);
+    erase();
+    clearok(curscr, TRUE);
+    status_.clear();
+  }
+  // Text first through ncurses, then the pictures over the cells it leaves alone.
+  bool text = false;
+  bool cursorShown = false;
+  for (size_t p = 0; p < n; ++p) {
+    if (dirty[p] && frames[p].text) {
+      drawText(*frames[p].text, layout.panes[p], panes_[p].screen == shown_);
+      text = true;
+    }
+    // The cursor is the screen's on show (of two, the one that changed last).
+    if (panes_[p].screen == shown_) cursorShown = !panes_[p].picture && cursorRow_ >= 0;
+  }
+  if (text || full) {
+    curs_set(cursorShown ? 1 : 0);
+    if (cursorShown) move(cursorRow_, cursorCol_);
+    refresh();
+  }
+  bool pictures = false;
+  for (size_t p = 0; p < n; ++p) {
+    if (!dirty[p] || frames[p].text) continue;
+    term::CellRect area = layout.panes[p];
+    // The last line stays free: a picture reaching it could scroll the terminal.
+    if (area.row + area.rows >= LINES) area.rows = LINES - 1 - area.row;
+    drawGraphics(frames[p], panes_[p], area);
+    pictures = true;
+  }
+  if (pictures) pictureCost_ = Clock::now() - now;
+  drawStatus(screens, layout);
+}
+
+void TerminalDisplay::drawGraphics(const Frame& frame, Pane& pane, const term::CellRect& area) {
+  const term::DrawnPicture d = pictures_->draw(frame, area, cell_);
+  std::string bytes = pictures_->erase(pane.drawnAt);
+  if (pane.drawnAt.cols > 0 && (d.at.col != pane.drawnAt.col || d.at.row != pane.drawnAt.row ||
+                                d.at.cols != pane.drawnAt.cols || d.at.rows != pane.drawnAt.rows)) {
+    // A picture of another size: blank where the last one was.
+    for (int r = 0; r < pane.drawnAt.rows; ++r) {
+      bytes += "\x1b[" + std::to_string(pane.drawnAt.row + r + 1) + ";" +
+               std::to_string(pane.drawnAt.col + 1) + "H\x1b[0m" +
+               std::string(static_cast<size_t>(pane.drawnAt.cols), ' ');
+    }
+  }
+  pane.drawnAt = d.at;
+  pane.size = d.size;
+  writeOut(bytes + d.bytes + cursorBack());
+}
+
+// Where ncurses believes the cursor is, so that its next update starts from there.
+std::string TerminalDisplay::cursorBack() const {
+  int y = 0, x = 0;
+  getyx(curscr, y, x);
+  return "\x1b[0m\x1b[" + std::to_string(std::max(y, 0) + 1) + ";" +
+         std::to_string(std::max(x, 0) + 1) + "H";
+}
+
+void TerminalDisplay::drawStatus(const FrameSource& screens, const term::Layout& layout) {
+  // The last line when nothing else is there: the screens' modes, how pictures are
+  // shown, and the keys the terminal keeps for itself.
+  bool free = layout.statusLine;
+  if (!free && !layout.together && !panes_.empty()) free = panes_[0].picture;
+  if (!free || COLS < 2) return;
+  std::string text;
+  for (const Pane& pane : panes_) {
+    if (!text.empty()) text += " | ";
+    const std::string name = screens.screenName(pane.screen);
+    if (!name.empty()) text += name + ": ";
+    text += pane.mode;
+    if (pane.picture) {
+      text += pane.mode.empty() ? "" : ", ";
+      text += term::protocolName(pictures_->caps().protocol);
+      if (pane.size.scale > 0 && pictures_->caps().protocol != term::Protocol::Symbols) {
+        text += " x" + std::to_string(pane.size.scale);
+      }
+    }
+  }
+  text += "   Ctrl-\\ leaves, F12 screenshot";
+  if (screens.screenCount() > 1 && !layout.together) text += ", Shift-F12 other screen";
+  text = " " + text;
+  const size_t width = static_cast<size_t>(COLS - 1);
+  text.resize(width, ' ');
+  if (text == status_) return;
+  status_ = text;
+  writeOut("\x1b[" + std::to_string(LINES) + ";1H\x1b[0m\x1b[7m" + text + cursorBack());
+}
+
+void TerminalDisplay::writeOut(const std::string& bytes) {
+  if (bytes.empty()) return;
+  std::fflush(stdout);
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t n = ::write(STDOUT_FILENO, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;  // a signal (a resize) came in between
+    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
+      pollfd out{STDOUT_FILENO, POLLOUT, 0};
+      if (::poll(&out, 1, kWriteWaitMs) > 0 || errno == EINTR) continue;
+    }
+    if (n <= 0) {
+      // Cut off: what the terminal shows is not known, so the next draw is whole.
+      forceDraw_ = true;
+      return;
+    }
+    done += static_cast<size_t>(n);
+  }
+}
+
+void TerminalDisplay::speaker(uint64_t machineNs, uint32_t hz) {
+  if (sound_ && sound_->playing()) {
+    sound_->speaker(machineNs, hz);
+    return;
+  }
+  // No sound device that reaches the user: a tone rings the terminal's bell (or
+  // flashes the screen where it has none), so that a refused key is noticed.
+  const bool on = hz != 0;
+  if (on && !toneOn_ && curses_ && !options_.mute) {
+    const auto now = Clock::now();
+    if (now - lastBell_ >= kBellInterval) {
+      lastBell_ = now;
+      beep();
+    }
+  }
+  toneOn_ = on;
 }
 
 short TerminalDisplay::pairFor(int fg, int bg) {
@@ -617,9 +731,9 @@ short TerminalDisplay::pairFor(int fg, int bg) {
   return pair;
 }
 
-void TerminalDisplay::drawText(const TextCells& t) {
-  const int rows = std::min(t.rows, LINES);
-  const int cols = std::min(t.cols, COLS);
+void TerminalDisplay::drawText(const TextCells& t, const term::CellRect& pane, bool cursorHere) {
+  const int rows = std::min(t.rows, pane.rows);
+  const int cols = std::min(t.cols, pane.cols);
   const size_t cells = static_cast<size_t>(t.rows) * static_cast<size_t>(t.cols);
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {
@@ -648,36 +762,14 @@ void TerminalDisplay::drawText(const TextCells& t) {
       if (glyph[0] == 0 || look.hidden) glyph[0] = L' ';
       cchar_t cell;
       setcchar(&cell, glyph, a, pair, nullptr);
-      mvadd_wch(r, c, &cell);
+      mvadd_wch(pane.row + r, pane.col + c, &cell);
     }
   }
   const bool cursor = t.cursorVisible && t.cursorRow >= 0 && t.cursorRow < rows &&
                       t.cursorCol >= 0 && t.cursorCol < cols;
-  curs_set(cursor ? 1 : 0);
-  if (cursor) move(t.cursorRow, t.cursorCol);
-  refresh();
-}
-
-void TerminalDisplay::drawGraphics(const Frame& frame) {
-  term::HalfBlocks now = term::toHalfBlocks(frame, COLS, LINES);
-  const std::string commands = term::halfBlockCommands(now, lastPicture_, pictureDepth_);
-  std::fflush(stdout);
-  size_t done = 0;
-  while (done < commands.size()) {
-    const ssize_t n = ::write(STDOUT_FILENO, commands.data() + done, commands.size() - done);
-    if (n < 0 && errno == EINTR) continue;  // a signal (a resize) came in between
-    if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-      pollfd out{STDOUT_FILENO, POLLOUT, 0};
-      if (::poll(&out, 1, kWriteWaitMs) > 0 || errno == EINTR) continue;
-    }
-    if (n <= 0) {
-      // Cut off: what the terminal shows is not known, so the next picture goes whole.
-      lastPicture_ = {};
-      return;
-    }
-    done += static_cast<size_t>(n);
-  }
-  lastPicture_ = std::move(now);
+  if (!cursorHere) return;
+  cursorRow_ = cursor ? pane.row + t.cursorRow : -1;
+  cursorCol_ = cursor ? pane.col + t.cursorCol : -1;
 }
 
 }  // namespace lumi::host

@@ -1,6 +1,7 @@
 // The terminal front end (ncurses): text screens as characters in their colours with the
-// cursor where the program put it, graphics screens as half-block cells, and terminal
-// keys as BIOS keys. Ctrl-C is a key for the program, as under DOS; Ctrl-\ leaves as
+// cursor where the program put it, graphics screens through libchafa (real pixels where
+// the terminal has a graphics protocol, else character mosaics), both screens of a
+// two-screen machine when the terminal has room, and terminal keys as BIOS keys. Ctrl-C is a key for the program, as under DOS; Ctrl-\ leaves as
 // closing a window does. The terminal is put back as it was at the end, and also when
 // the process is killed or crashes.
 #pragma once
@@ -16,32 +17,18 @@
 #include "host/display.h"
 #include "host/make_display.h"
 #include "host/terminal_keys.h"
+#include "host/terminal_pictures.h"
 
 namespace lumi::host {
 
-namespace term {
+class SpeakerSound;
 
-// How many colours the terminal can show.
-enum class Depth : uint8_t { None, Ansi8, Ansi16, Palette256, TrueColour };
+namespace term {
 
 // The colour number nearest to rgb: 0..15 in the ANSI order (black, red, green, yellow,
 // blue, magenta, cyan, white, then the bright ones) for Ansi8 and Ansi16, 0..255 of the
 // xterm palette for Palette256. Exact CGA colours always map to their ANSI number.
 int nearestColour(uint32_t rgb, Depth depth);
-
-// A graphics frame reduced to half-block cells (upper and lower half of each cell), at
-// most cols x rows cells, filling a 4:3 area as the monitor did.
-struct HalfBlocks {
-  int cols = 0;                  // cells across
-  int rows = 0;                  // cells down
-  std::vector<uint32_t> top;     // cols*rows colours of the upper halves, 0xRRGGBB
-  std::vector<uint32_t> bottom;  // cols*rows colours of the lower halves
-};
-HalfBlocks toHalfBlocks(const Frame& frame, int cols, int rows);
-
-// Escape sequences drawing `now` at the top-left corner, only the cells that differ from
-// `before` (all of them when before is empty or of another size).
-std::string halfBlockCommands(const HalfBlocks& now, const HalfBlocks& before, Depth depth);
 
 }  // namespace term
 
@@ -55,18 +42,33 @@ class TerminalDisplay final : public Display {
   TerminalDisplay& operator=(const TerminalDisplay&) = delete;
 
   void tick(uint64_t machineNs, const FrameSource& screens) override;
-  void finish(uint64_t machineNs, const FrameSource& screens) override;
+  void finish(uint64_t machineNs, const FrameSource& screens, int exitCode) override;
   bool pollKey(HostKey& out) override;
+  void speaker(uint64_t machineNs, uint32_t hz) override;
   bool live() const override { return true; }
 
  private:
   using Clock = std::chrono::steady_clock;
 
+  // What one pane of the terminal shows.
+  struct Pane {
+    int screen = -1;                        // the screen in it, -1 for none yet
+    uint64_t generation = ~uint64_t{0};     // of the screen when drawn
+    bool picture = false;                   // a graphics screen (else text)
+    term::CellRect drawnAt;                 // cells the picture covers
+    std::string mode;                       // the screen's mode, for the status line
+    term::PictureSize size;                 // the picture's size on the terminal
+  };
+
   void readInput();
   void handle(const term::KeyAction& action);
   void draw(const FrameSource& screens, bool force);
-  void drawText(const TextCells& cells);
-  void drawGraphics(const Frame& frame);
+  // cursorHere: the screen on show, whose cursor the terminal's is.
+  void drawText(const TextCells& cells, const term::CellRect& pane, bool cursorHere);
+  void drawGraphics(const Frame& frame, Pane& pane, const term::CellRect& area);
+  void drawStatus(const FrameSource& screens, const term::Layout& layout);
+  void writeOut(const std::string& bytes);
+  std::string cursorBack() const;
   short pairFor(int fg, int bg);
   void takeScreenshot(const FrameSource& screens);
   void restore();
@@ -75,15 +77,25 @@ class TerminalDisplay final : public Display {
   struct Curses;                                  // the ncurses screen and saved streams
   std::unique_ptr<Curses> curses_;                // null once restored
   term::Depth textDepth_ = term::Depth::None;     // colours for characters
-  term::Depth pictureDepth_ = term::Depth::None;  // colours for half-block pictures
+  std::unique_ptr<term::PictureWriter> pictures_; // graphics screens through chafa
+  term::CellSize cell_;                           // pixels of a character cell
+  bool cellAsked_ = false;                        // cell_ came from asking the terminal
+  std::unique_ptr<SpeakerSound> sound_;           // the speaker, where a device plays it
+  bool toneOn_ = false;                           // the speaker sounds now
+  Clock::time_point lastBell_{};                  // the terminal bell rang last
   std::map<int, term::KeyAction> extraKeys_;      // key codes we defined or found, by code
   std::map<int, short> pairs_;                    // colour pair of (fg << 9 | bg)
   short nextPair_ = 1;                            // next free colour pair
   std::deque<HostKey> keys_;                      // read, not yet taken
-  std::vector<uint64_t> generations_;             // last drawn generation per screen
-  int shown_ = 0;                                 // the screen on show (the last changed)
-  bool graphics_ = false;                         // the terminal shows half-blocks now
-  term::HalfBlocks lastPicture_;                  // what the terminal shows in graphics
+  std::vector<uint64_t> generations_;             // last seen generation per screen
+  int shown_ = 0;                                 // the screen on show alone (the last changed)
+  bool pinned_ = false;                           // the user chose shown_ (Shift-F12)
+  std::vector<Pane> panes_;                       // what the terminal shows, pane by pane
+  bool graphics_ = false;                         // a picture is on the terminal
+  int cursorRow_ = -1;                            // the text cursor on the terminal, -1 hidden
+  int cursorCol_ = -1;
+  bool together_ = false;                         // the panes were laid out side by side or stacked
+  std::string status_;                            // the status line as drawn
   bool forceDraw_ = true;                         // redraw everything at the next chance
   bool screenshotWanted_ = false;                 // F12 was pressed
   bool closeSent_ = false;                        // a close signal became a Close key
@@ -91,6 +103,7 @@ class TerminalDisplay final : public Display {
   Clock::time_point lastRead_{};                  // last look at the terminal's input
   Clock::time_point lastTick_{};                  // last tick that did any work
   Clock::time_point lastDraw_{};                  // last time the screen was redrawn
+  Clock::duration pictureCost_{};                 // how long the last picture took to send
 };
 
 }  // namespace lumi::host

@@ -151,6 +151,7 @@ KeyAction actionForFunction(int n, Mod mod) {
     return {KeyAction::Kind::Key, pk::flagKey(HostKey::Kind::Toggle, pk::kScrollLockFlag)};
   }
   if (n == 12 && mod == Mod::None) return of(KeyAction::Kind::Screenshot);
+  if (n == 12 && mod == Mod::Shift) return of(KeyAction::Kind::SwitchScreen);
   if (n < 1 || n > 10) return {};
   uint8_t first = pk::kF1;
   if (mod == Mod::Shift) first = pk::kShiftF1;

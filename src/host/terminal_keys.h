@@ -19,6 +19,7 @@ struct KeyAction {
     Key,         // hand `key` to the PC
     Close,       // leave: as closing a window (Ctrl-\)
     Screenshot,  // write a PNG of the screen (F12)
+    SwitchScreen,  // show the other screen of two (Shift-F12)
     Resize,      // the terminal changed size
   };
   Kind kind = Kind::None;  // what to do

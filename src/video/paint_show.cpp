@@ -177,6 +177,11 @@ void redrawPaint(const VideoContext& s) {
   }
 }
 
+bool paintLetterShown(AdapterClass adapterClass, char letter) {
+  if (letter == '1' || letter == '2') return fullSizeView(adapterClass) != PaintView::None;
+  return adapterClass == AdapterClass::Ega || adapterClass == AdapterClass::Vga;
+}
+
 void showPaint(const VideoContext& s, char letter) {
   decode::PaintState& paint = s.decode.paint;
   paint.paintRows = std::min(paint.paintRows, kPaintMaxRows);
@@ -187,7 +192,7 @@ void showPaint(const VideoContext& s, char letter) {
     return;
   }
   paint.paintPalette = letter >= 'A' && letter <= 'J' ? static_cast<uint8_t>(letter - 'A') : 6;
-  if (s.opts.adapterClass == AdapterClass::Ega || s.opts.adapterClass == AdapterClass::Vga) {
+  if (paintLetterShown(s.opts.adapterClass, letter)) {
     showPaintView(s, PaintView::Half);
   } else {
     warnSound(s);

@@ -41,22 +41,30 @@ bool planarScreenFits(const VideoContext& s, const ModeChoice& c) {
 
 }  // namespace
 
-std::optional<DisplayPlan> planDisplay(const VideoContext& s, char letter) {
+std::optional<AcceptedLetter> acceptLetter(const VideoContext& s, char letter) {
   const OutputOptions& opts = s.opts;
   const decode::GifValues& g = s.decode.gif;
   const char l = translateLetter(letter, opts.letterScheme);
-  if (l == 'Z' && g.sizeClass != 0) {
-    warnSound(s);
-    return std::nullopt;
-  }
+  if (l == 'Z' && g.sizeClass != 0) return std::nullopt;
   const auto choice = chooseMode(l, opts.adapterClass, g.sizeClass, g.globalColours, opts.mode480);
   if (!opts.allowedModes.test(static_cast<unsigned char>(l)) || !choice || !planarScreenFits(s, *choice)) {
+    return std::nullopt;
+  }
+  return AcceptedLetter{l, *choice};
+}
+
+std::optional<DisplayPlan> planDisplay(const VideoContext& s, char letter) {
+  const OutputOptions& opts = s.opts;
+  const decode::GifValues& g = s.decode.gif;
+  const auto accepted = acceptLetter(s, letter);
+  if (!accepted) {
     warnSound(s);
     return std::nullopt;
   }
+  const ModeChoice* choice = &accepted->choice;
   DisplayPlan plan;
   DisplaySetup& d = plan.display;
-  d.modeLetter = l;
+  d.modeLetter = accepted->letter;
   d.biosMode = choice->biosMode;
   d.writerKind = choice->writerKind;
   plan.driverMode = choice->driverMode;

@@ -22,6 +22,13 @@ struct DisplayPlan {
   uint16_t storeRows = 0;       // picture rows the store holds in that format
 };
 
+// What M with `letter` shows the GIF whose screen header was read in: the letter after
+// the older numberings and its mode; nothing, silently, when the letter is refused.
+struct AcceptedLetter {
+  char letter;        // after translation
+  ModeChoice choice;  // its mode and writer
+};
+std::optional<AcceptedLetter> acceptLetter(const VideoContext& s, char letter);
 // The set-up for `letter` and the GIF whose screen header was read; nothing, after the
 // error tone, for a letter the machine does not allow, or "Z" for a picture wider than
 // 320 pixels.

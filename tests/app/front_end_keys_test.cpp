@@ -198,7 +198,7 @@ TEST(HandTypedKeys, TerminalKeepsCtrlCForTheProgramAndCtrlBackslashForLeaving) {
 class ClosingDisplay : public host::Display {
  public:
   void tick(uint64_t, const host::FrameSource&) override {}
-  void finish(uint64_t, const host::FrameSource&) override {}
+  void finish(uint64_t, const host::FrameSource&, int) override {}
   bool pollKey(HostKey& out) override {
     if (sent_) return false;
     sent_ = true;

@@ -1,18 +1,23 @@
 // The programs as a person uses them: vpsetup driven through a full edit in a terminal
 // (tmux) and vpslides in a window (Xvfb), checked where the person would look: the
-// terminal's text and colours, the window's picture, the saved settings file, the exit.
+// terminal's text and colours, the window's picture, the saved settings file, the exit;
+// and where no display answers, a clear refusal or the next front end, never a hang. A
+// start-up message outlives the window or terminal it was shown in. Every program, server
+// and terminal session a test starts is ended with its process group in TearDown.
 #include <gtest/gtest.h>
-#include <png.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <functional>
+#include <optional>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include <string>
@@ -20,6 +25,7 @@
 #include <vector>
 
 #include "command_run.h"
+#include "rgb_image.h"
 
 namespace {
 
@@ -28,38 +34,16 @@ using namespace std::chrono_literals;
 
 const fs::path kApps = LUMI_BINARY_DIR "/src/app";
 
+using lumi::testing::Child;
+using lumi::testing::quote;
+using lumi::testing::readFile;
+using lumi::testing::waitFor;
+
 std::string run(const std::string& cmd) { return lumi::testing::runCommand(cmd + " 2>&1").output; }
 
-int exitCode(const std::string& cmd) {
-  const int status = std::system(cmd.c_str());
-  return WIFEXITED(status) ? WEXITSTATUS(status) : -1;
-}
+int exitCode(const std::string& cmd) { return lumi::testing::runCommand(cmd + " >/dev/null 2>&1").code; }
 
 bool haveTool(const std::string& name) { return exitCode("command -v " + name + " >/dev/null 2>&1") == 0; }
-
-std::string readFile(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  std::stringstream s;
-  s << in.rdbuf();
-  return s.str();
-}
-
-std::string quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-// Waits up to `limit` for check() to hold.
-template <typename F>
-bool waitFor(F check, std::chrono::milliseconds limit = 20s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (check()) return true;
-    std::this_thread::sleep_for(100ms);
-  }
-  return check();
-}
 
 // CPU seconds a process has used so far (user and system), or -1.
 double cpuSeconds(const std::string& pid) {
@@ -82,10 +66,19 @@ std::string pidOf(const fs::path& exe) {
   return out.find_first_not_of("0123456789") == std::string::npos ? out : "";
 }
 
-// Waiting for a key must leave the host's cores alone: a generous bound over 3 s.
+// Waiting for a key must leave the host's cores alone: a generous bound over 3 s, once
+// the program has settled (used no CPU for half a second).
 void expectQuietWhileWaiting(const fs::path& exe) {
   const std::string pid = pidOf(exe);
   ASSERT_FALSE(pid.empty()) << "no process for " << exe;
+  double last = cpuSeconds(pid);
+  ASSERT_TRUE(waitFor([&] {
+    std::this_thread::sleep_for(500ms);
+    const double now = cpuSeconds(pid);
+    const bool settled = now - last < 0.01;
+    last = now;
+    return settled;
+  })) << "the program never settled";
   const double before = cpuSeconds(pid);
   std::this_thread::sleep_for(3s);
   const double used = cpuSeconds(pid) - before;
@@ -113,6 +106,62 @@ class Scratch : public ::testing::Test {
   fs::path dir_;
 };
 
+// A display name no X server serves.
+std::string deadDisplay() {
+  for (int n = 700;; ++n) {
+    if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n))) return ":" + std::to_string(n);
+  }
+}
+
+// How a run ended: its exit code, what it printed on each stream.
+struct Ending {
+  int code = -1;
+  std::string out;
+  std::string err;
+};
+
+// SDL unloads the X11 and D-Bus libraries it opened when it quits or fails to start,
+// leaving their own allocations behind where a leak checker can no longer name them; the
+// processes that try a window run without leak detection (every other test keeps it).
+std::string withoutLeakCheck() {
+  const char* asan = std::getenv("ASAN_OPTIONS");
+  return "ASAN_OPTIONS=" + quote(std::string(asan ? asan : "") + ":detect_leaks=0");
+}
+
+// Runs vpslides in dir with standard input not a terminal.
+Ending runSlides(const fs::path& dir, const std::string& env, const std::string& args) {
+  const lumi::testing::CommandRun r = lumi::testing::runCommand(
+      "cd " + quote(dir.string()) + " && env -u WAYLAND_DISPLAY " + env + " " + withoutLeakCheck() +
+          " SDL_AUDIODRIVER=dummy " +
+          quote((kApps / "vpslides").string()) + " " + args + " </dev/null 2>err.log",
+      60s);
+  return {r.code, r.output, readFile(dir / "err.log")};
+}
+
+// ---- no display ----
+
+using NoDisplay = Scratch;
+
+// Asked for a window where none can open: one line saying why, code 2, no hang.
+TEST_F(NoDisplay, WindowIsRefusedWithOneLineAndTheDefaultFallsBackToThePrintedScreen) {
+  for (const std::string& env : {std::string("-u DISPLAY"), "DISPLAY=" + deadDisplay()}) {
+    SCOPED_TRACE(env);
+    const Ending refused = runSlides(dir_, env, "--display=window MISSING");
+    EXPECT_EQ(refused.code, 2);
+    EXPECT_EQ(refused.err.find("vpslides: cannot open a window"), 0u) << refused.err;
+    EXPECT_NE(refused.err.find("(SDL: "), std::string::npos) << refused.err;
+    EXPECT_EQ(std::count(refused.err.begin(), refused.err.end(), '\n'), 1) << refused.err;
+    EXPECT_EQ(refused.out, "");
+    // Without --display the same run shows its screen as printed text, and the start-up
+    // message, a failure, goes to standard error.
+    const Ending fallback = runSlides(dir_, env, "MISSING");
+    EXPECT_EQ(fallback.code, 2);
+    EXPECT_NE(fallback.err.find("Slide Show Version 8.21"), std::string::npos) << fallback.err;
+    EXPECT_NE(fallback.err.find("Script File not found!\n"), std::string::npos) << fallback.err;
+    EXPECT_EQ(fallback.out, "");
+  }
+}
+
 // ---- terminal ----
 
 class Terminal : public Scratch {
@@ -126,26 +175,39 @@ class Terminal : public Scratch {
       FAIL() << "tmux is missing: install the Debian package tmux (scripts/deps.sh)";
 #endif
     }
-    session_ = "lumi" + std::to_string(::getpid());
+    // A server of our own, so that ending it ends nobody else's sessions.
+    tmux_ = "tmux -L lumi-test-" + std::to_string(::getpid()) + " -f /dev/null ";
   }
   void TearDown() override {
-    run("tmux kill-session -t " + session_);
+    // The pane's shell leads the process group of everything started in it.
+    if (panePid_ > 0) ::kill(-panePid_, SIGKILL);
+    if (serverPid_ > 0) {
+      exitCode(tmux_ + "kill-server");
+      ::kill(serverPid_, SIGKILL);
+    }
     Scratch::TearDown();
   }
   // Starts `command` in an 80x25 terminal; its exit code goes to the file rc.
   void start(const std::string& command) {
     const std::string shell = "TERM=xterm-256color " + command + "; echo $? > " +
-                              (dir_ / "rc").string() + "; sleep 60";
-    ASSERT_EQ(exitCode("tmux new-session -d -s " + session_ + " -x 80 -y 25 " + quote(shell)), 0);
+                              (dir_ / "rc").string() + "; exec sleep 600";
+    ASSERT_EQ(exitCode(tmux_ + "new-session -d -s main -x 80 -y 25 " + quote(shell)), 0);
+    const std::string ids = run(tmux_ + "display-message -p -t main '#{pid} #{pane_pid}'");
+    std::istringstream(ids) >> serverPid_ >> panePid_;
+    ASSERT_GT(panePid_, 0) << ids;
   }
+  // Types keys, then waits until the screen or the cursor shows them taken (a key that
+  // changes nothing visible costs a second).
   void keys(const std::string& args) {
-    exitCode("tmux send-keys -t " + session_ + " " + args);
-    std::this_thread::sleep_for(250ms);
+    const std::string before = view();
+    exitCode(tmux_ + "send-keys -t main " + args);
+    waitFor([&] { return view() != before; }, 1s);
   }
   void text(const std::string& s) { keys("-l " + quote(s)); }
   std::string screen(bool colours = false) {
-    return run("tmux capture-pane -p " + std::string(colours ? "-e " : "") + "-t " + session_);
+    return run(tmux_ + "capture-pane -p " + std::string(colours ? "-e " : "") + "-t main");
   }
+  std::string view() { return screen() + run(tmux_ + "display-message -p -t main '#{cursor_x},#{cursor_y}'"); }
   bool shows(const std::string& s) {
     return waitFor([&] { return screen().find(s) != std::string::npos; });
   }
@@ -153,7 +215,9 @@ class Terminal : public Scratch {
     waitFor([&] { return fs::exists(dir_ / "rc") && !readFile(dir_ / "rc").empty(); });
     return readFile(dir_ / "rc");
   }
-  std::string session_;  // tmux session name
+  std::string tmux_;    // the tmux command with our server's socket
+  pid_t serverPid_ = 0; // the tmux server
+  pid_t panePid_ = 0;   // the shell in the pane
 };
 
 TEST_F(Terminal, FullEditOfTheSettingsTypedByHandMatchesTheScriptedOne) {
@@ -226,44 +290,48 @@ TEST_F(Terminal, CtrlBackslashLeavesWithoutSavingAndDumbTerminalsAreRefused) {
   EXPECT_FALSE(fs::exists(dir_ / "BIN" / "VUPIX.CFG"));
 
   const std::string out =
-      run("{ TERM=dumb " + (kApps / "pcdemo").string() + " --display=terminal 2>&1; echo rc=$?; }");
+      run("{ TERM=dumb " + quote((kApps / "pcdemo").string()) + " --display=terminal 2>&1; echo rc=$?; }");
   EXPECT_NE(out.find("TERM is dumb"), std::string::npos) << out;
   EXPECT_NE(out.find("rc=2"), std::string::npos) << out;
 }
 
+// No window opens here, so the terminal takes the run; the start-up message is still
+// there once the terminal is restored.
+TEST_F(Terminal, StartUpMessageStaysAfterTheTerminalIsRestored) {
+  start(withoutLeakCheck() + " DISPLAY=" + deadDisplay() + " " + quote((kApps / "vpslides").string()) +
+        " --machine=mda");
+  EXPECT_EQ(exitStatus(), "2\n");
+  EXPECT_NE(screen().find("Graphics monitor required!"), std::string::npos) << screen();
+}
+
 // ---- window ----
 
-// An image read back from a PNG file.
-struct Image {
-  int width = 0;                 // pixels
-  int height = 0;                // pixels
-  std::vector<uint8_t> rgb;      // 3 bytes a pixel
-  // Mean colour of a rectangle, per channel.
-  std::array<double, 3> mean(int x0, int y0, int x1, int y1) const {
-    std::array<double, 3> m{};
-    int n = 0;
-    for (int y = y0; y < y1; ++y) {
-      for (int x = x0; x < x1; ++x) {
-        for (int c = 0; c < 3; ++c) m[static_cast<size_t>(c)] += rgb[(static_cast<size_t>(y) * width + x) * 3 + c];
-        ++n;
+using Image = lumi::testing::RgbImage;
+using lumi::testing::readPng;
+
+// Blocks of a 16x10 grid whose mean colour differs between the native picture and the
+// window's (which fills a 4:3 window); the clock's cells at the top left are left out, as
+// it may tick between the two pictures. Every block counts when either is unreadable.
+int blockMismatches(const Image& native, const Image& window) {
+  constexpr int bx = 16, by = 10;
+  if (native.width == 0 || window.width == 0) return bx * by;
+  int wrong = 0;
+  for (int j = 0; j < by; ++j) {
+    for (int i = 0; i < bx; ++i) {
+      if (j == 0 && i < 3) continue;
+      const auto a = native.mean(i * native.width / bx, j * native.height / by,
+                                 (i + 1) * native.width / bx, (j + 1) * native.height / by);
+      const auto b = window.mean(i * window.width / bx, j * window.height / by,
+                                 (i + 1) * window.width / bx, (j + 1) * window.height / by);
+      for (size_t c = 0; c < 3; ++c) {
+        if (std::abs(a[c] - b[c]) > 12.0) {
+          ++wrong;
+          break;
+        }
       }
     }
-    for (double& v : m) v /= std::max(n, 1);
-    return m;
   }
-};
-
-Image readPng(const fs::path& path) {
-  Image img;
-  png_image png{};
-  png.version = PNG_IMAGE_VERSION;
-  if (!png_image_begin_read_from_file(&png, path.c_str())) return img;
-  png.format = PNG_FORMAT_RGB;
-  img.width = static_cast<int>(png.width);
-  img.height = static_cast<int>(png.height);
-  img.rgb.resize(PNG_IMAGE_SIZE(png));
-  if (!png_image_finish_read(&png, nullptr, img.rgb.data(), 0, nullptr)) img = {};
-  return img;
+  return wrong;
 }
 
 class Window : public Scratch {
@@ -280,102 +348,103 @@ class Window : public Scratch {
 #endif
       }
     }
-    for (int n = 90; n < 200 && display_.empty(); ++n) {
-      if (!fs::exists("/tmp/.X11-unix/X" + std::to_string(n)) &&
-          !fs::exists("/tmp/.X" + std::to_string(n) + "-lock")) {
-        display_ = ":" + std::to_string(n);
-      }
-    }
-    ASSERT_FALSE(display_.empty());
-    server_ = fork();
-    if (server_ == 0) {
-      execlp("Xvfb", "Xvfb", display_.c_str(), "-screen", "0", "1280x1024x24", "-nolisten", "tcp",
-             static_cast<char*>(nullptr));
-      _exit(127);
-    }
-    ASSERT_TRUE(waitFor([&] { return fs::exists("/tmp/.X11-unix/X" + display_.substr(1)); }))
-        << "Xvfb did not start";
+    // The server picks a free display and writes its number once it accepts clients; it
+    // stays up between one client and the next (a reset would refuse the program).
+    ASSERT_TRUE(server_.start("exec Xvfb -displayfd 1 -screen 0 1280x1024x24 -nolisten tcp -noreset 2>/dev/null", true));
+    ASSERT_TRUE(server_.awaitOutput("\n", 30s)) << "Xvfb did not start";
+    display_ = ":" + server_.output().substr(0, server_.output().find('\n'));
+    // Ready once it has answered a first client (it builds its keymap for the first).
+    ASSERT_TRUE(waitFor([&] { return x("xdotool getdisplaygeometry").find("1280 1024") != std::string::npos; }))
+        << "Xvfb does not answer";
   }
   void TearDown() override {
-    if (server_ > 0) {
-      kill(server_, SIGTERM);
-      waitpid(server_, nullptr, 0);
-    }
+    program_.stop();
+    server_.stop();
     Scratch::TearDown();
   }
-  std::string x(const std::string& command) { return run("DISPLAY=" + display_ + " " + command); }
+  // An X client run on our display; one that hangs (waiting on a window that went) is
+  // ended after a while.
+  std::string x(const std::string& command) {
+    return lumi::testing::runCommand("DISPLAY=" + display_ + " " + command + " 2>&1", 30s).output;
+  }
+  // Starts a program in the scratch folder on our display, its output in out.log and
+  // err.log.
+  void startProgram(const fs::path& exe, const std::string& args) {
+    ASSERT_TRUE(program_.start("cd " + quote(dir_.string()) + " && exec env DISPLAY=" + display_ +
+                               " " + withoutLeakCheck() + " SDL_AUDIODRIVER=dummy " +
+                               quote(exe.string()) + " " + args +
+                               " >out.log 2>err.log"));
+  }
+  // The exit code of the program, once it has ended.
+  std::optional<int> programEnd() { return program_.wait(30s); }
+  std::string logs() { return readFile(dir_ / "out.log") + readFile(dir_ / "err.log"); }
+  Child server_;         // Xvfb
+  Child program_;        // the program under test
   std::string display_;  // ":N" of our server
-  pid_t server_ = 0;     // the Xvfb process
 };
 
 TEST_F(Window, ShowsTheScreenLiveTakesScreenshotsAndEndsOnAKey) {
   const fs::path exe = install("vpslides");
   std::ofstream(dir_ / "SHOW.SCR") << "W\nQ\n";
-  const std::string rc = (dir_ / "rc").string();
-  // SDL unloads the X11 and D-Bus libraries it opened when it quits, leaving their own
-  // allocations behind where a leak checker can no longer name them; the window process
-  // alone runs without leak detection (every other test keeps it).
-  const char* asan = std::getenv("ASAN_OPTIONS");
-  const std::string noLeakCheck =
-      " ASAN_OPTIONS=" + quote(std::string(asan ? asan : "") + ":detect_leaks=0");
-  const std::string cmd = "cd " + quote(dir_.string()) + " && (DISPLAY=" + display_ + noLeakCheck +
-                          " SDL_AUDIODRIVER=dummy " + exe.string() + " --display=window SHOW.SCR >out.log 2>&1; echo $? > " +
-                          rc + ") &";
-  ASSERT_EQ(exitCode(cmd), 0);
+  startProgram(exe, "--display=window SHOW.SCR");
 
+  // The title names the program and the mode.
   std::string id;
   ASSERT_TRUE(waitFor([&] {
-    id = x("xdotool search --name '^vpslides'");
+    id = x("xdotool search --name '^vpslides - 80x25 text'");
     id = id.substr(0, id.find('\n'));
     return !id.empty() && id.find_first_not_of("0123456789") == std::string::npos;
-  })) << id << readFile(dir_ / "out.log");
-  // The title names the program and the mode.
-  EXPECT_TRUE(waitFor([&] { return x("xdotool getwindowname " + id).find("vpslides - 80x25 text") == 0; }))
-      << x("xdotool getwindowname " + id);
-  // Let the title screen settle, then look at the window and take the program's own picture.
-  ASSERT_TRUE(waitFor([&] { return x("xdotool getwindowname " + id).find("80x25") != std::string::npos; }));
-  std::this_thread::sleep_for(1500ms);
-  ASSERT_FALSE(fs::exists(rc)) << "ended early: " << readFile(rc) << readFile(dir_ / "out.log");
+  })) << id << logs();
+  // The title screen is up once the program waits for a key.
   expectQuietWhileWaiting(exe);
+  ASSERT_TRUE(program_.running()) << "ended early: " << logs();
   x("xdotool windowfocus --sync " + id);
   x("xdotool key F12");
   const fs::path shot = dir_ / "vpslides-0001.png";
-  ASSERT_TRUE(waitFor([&] { return fs::exists(shot); })) << x("ls " + quote(dir_.string()));
-  x("import -window " + id + " " + quote((dir_ / "window.png").string()));
+  ASSERT_TRUE(waitFor([&] { return fs::exists(shot) && readPng(shot).width > 0; })) << x("ls " + quote(dir_.string()));
+  // The window may show the picture a moment after the program made it.
+  auto windowMatches = [&] {
+    x("import -window " + id + " " + quote((dir_ / "window.png").string()));
+    return blockMismatches(readPng(shot), readPng(dir_ / "window.png")) == 0;
+  };
+  waitFor(windowMatches, 10s);
 
   const Image native = readPng(shot);
   const Image window = readPng(dir_ / "window.png");
   ASSERT_EQ(native.width, 720);  // the VGA text screen at its own resolution
   ASSERT_EQ(native.height, 400);
   ASSERT_GT(window.width, 0);
-  // The window is 4:3 and the picture fills it: every block of the screen has the colour
-  // of the same block of the native picture. The clock may tick between the two
-  // pictures, so its cells are left out.
+  // The window is 4:3 and the picture fills it.
   EXPECT_EQ(window.width * 3, window.height * 4);
-  const int bx = 16, by = 10;
-  int compared = 0;
-  for (int j = 0; j < by; ++j) {
-    for (int i = 0; i < bx; ++i) {
-      if (j == 0 && i < 3) continue;
-      const auto a = native.mean(i * native.width / bx, j * native.height / by,
-                                 (i + 1) * native.width / bx, (j + 1) * native.height / by);
-      const auto b = window.mean(i * window.width / bx, j * window.height / by,
-                                 (i + 1) * window.width / bx, (j + 1) * window.height / by);
-      for (size_t c = 0; c < 3; ++c) {
-        EXPECT_NEAR(a[c], b[c], 12.0) << "block " << i << "," << j << " channel " << c;
-      }
-      ++compared;
-    }
-  }
-  EXPECT_GT(compared, 150);
+  EXPECT_EQ(blockMismatches(native, window), 0);
   // The title band is the program's blue.
   const auto band = native.mean(120, 2, 260, 14);
   EXPECT_GT(band[2], 120);
   EXPECT_LT(band[0], 60);
 
   x("xdotool key Escape");
-  ASSERT_TRUE(waitFor([&] { return fs::exists(rc) && !readFile(rc).empty(); })) << readFile(dir_ / "out.log");
-  EXPECT_EQ(readFile(rc), "0\n") << readFile(dir_ / "out.log");
+  EXPECT_EQ(programEnd(), 0) << logs();
+}
+
+TEST_F(Window, StartUpMessageGoesToStandardErrorWhenTheWindowCloses) {
+  startProgram(kApps / "vpslides", "--display=window MISSING");
+  EXPECT_EQ(programEnd(), 2) << logs();
+  EXPECT_NE(readFile(dir_ / "err.log").find("Script File not found!\n"), std::string::npos) << logs();
+  EXPECT_EQ(readFile(dir_ / "out.log"), "");
+}
+
+// A server that takes connections and never answers (here: stopped) is as good as none.
+TEST_F(Window, DisplayThatDoesNotAnswerIsRefusedAndTheDefaultFallsBack) {
+  ASSERT_EQ(::kill(server_.pid(), SIGSTOP), 0);
+  const Ending refused = runSlides(dir_, "DISPLAY=" + display_, "--display=window MISSING");
+  const Ending fallback = runSlides(dir_, "DISPLAY=" + display_, "MISSING");
+  ::kill(server_.pid(), SIGCONT);
+  EXPECT_EQ(refused.code, 2);
+  EXPECT_EQ(refused.err, "vpslides: cannot open a window on DISPLAY=" + display_ +
+                             " (the X server does not answer); use --display=terminal,"
+                             " --display=png:DIR or --display=none\n");
+  EXPECT_EQ(fallback.code, 2);
+  EXPECT_NE(fallback.err.find("Script File not found!\n"), std::string::npos) << fallback.err;
 }
 
 }  // namespace

@@ -14,7 +14,7 @@ namespace fs = std::filesystem;
 
 // Standard output and error together.
 lumi::testing::CommandRun runDemo(const std::string& args, const std::string& env = "") {
-  return lumi::testing::runCommand(env + " " + LUMI_BINARY_DIR "/src/app/pcdemo " + args + " 2>&1");
+  return lumi::testing::runCommand(env + " '" LUMI_BINARY_DIR "/src/app/pcdemo' " + args + " 2>&1");
 }
 
 TEST(Pcdemo, WritesSnapshotsOfTheTextScreen) {

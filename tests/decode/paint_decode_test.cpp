@@ -10,6 +10,7 @@
 #include "decode/paint.h"
 #include "decode/state.h"
 #include "paint_rig.h"
+#include "shared_data.h"
 
 namespace lumi::decode {
 namespace {
@@ -17,12 +18,20 @@ namespace {
 using testing::Bitmap;
 using testing::Bytes;
 using testing::PictureRig;
+using testing::readFile;
 using testing::readPbm;
 using testing::runTool;
 
 constexpr uint8_t kStale = 0x5A;  // what the store held before the picture
 
 const std::string kSamples = std::string(LUMI_SHARED_DIR) + "/testdata/macpaint/";
+
+// A sample copied into the rig's own folder and opened there, as pic0.
+bool openSample(PictureRig& rig, const std::string& name) {
+  if (!lumi::testing::haveSharedData(kSamples + name)) return false;
+  rig.openBytes(readFile(kSamples + name));
+  return true;
+}
 
 // The picture in the store as a bitmap (store bit 0 is black).
 Bitmap storeBitmap(PictureRig& rig) {
@@ -50,13 +59,13 @@ void fillStore(PictureRig& rig, uint32_t n, uint8_t v) {
 
 TEST(PaintDecode, SampleBehindMacBinaryMatchesNetpbm) {
   PictureRig rig("cga");
-  rig.open(kSamples + "header.mac");
+  if (!openSample(rig, "header.mac")) return;
   ASSERT_EQ(rig.s().show.imageKind, decode::ImageKind::MacPaint);
   EXPECT_EQ(rig.s().decode.paintDataOffset, 640);
   rig.obey("M");
   EXPECT_FALSE(rig.s().show.pictureOpen);
   EXPECT_EQ(rig.s().decode.paint.paintRows, 720);
-  runTool("macptopbm " + kSamples + "header.mac > " + rig.path("o.pbm"));
+  runTool("macptopbm " + rig.path("pic0") + " > " + rig.path("o.pbm"));
   const Bitmap oracle = readPbm(rig.path("o.pbm"));
   const Bitmap got = storeBitmap(rig);
   EXPECT_EQ(got.blackCount(), 5086);
@@ -67,10 +76,10 @@ TEST(PaintDecode, SampleBehindMacBinaryMatchesNetpbm) {
 // data starts at 512 like every plain file's.
 TEST(PaintDecode, PlainSampleDecodesAt512) {
   PictureRig rig("cga");
-  rig.open(kSamples + "noheader.mac");
+  if (!openSample(rig, "noheader.mac")) return;
   rig.s().decode.paintDataOffset = 512;
   rig.obey("M1");
-  runTool("macptopbm " + kSamples + "noheader.mac > " + rig.path("o.pbm"));
+  runTool("macptopbm " + rig.path("pic0") + " > " + rig.path("o.pbm"));
   const Bitmap got = storeBitmap(rig);
   EXPECT_EQ(got.blackCount(), 5086);
   EXPECT_TRUE(got.black == readPbm(rig.path("o.pbm")).black);
@@ -79,7 +88,7 @@ TEST(PaintDecode, PlainSampleDecodesAt512) {
 // Its header is blank but for version 2: no solid black pattern, no all-zero header.
 TEST(PaintDecode, PlainSampleWithABlankVersionTwoHeaderIsDetectedAt512) {
   PictureRig rig("cga");
-  rig.open(kSamples + "noheader.mac");
+  if (!openSample(rig, "noheader.mac")) return;
   EXPECT_EQ(rig.s().show.imageKind, decode::ImageKind::MacPaint);
   EXPECT_EQ(rig.s().decode.paintDataOffset, 512);
 }

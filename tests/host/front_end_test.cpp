@@ -1,6 +1,6 @@
 // The pieces of the live front ends that decide what a person sees and hears: where a
-// picture goes in a window, how a graphics screen becomes half-block cells and colours
-// in a terminal, and the speaker's samples.
+// picture goes in a window, how a graphics screen is sized, placed and coloured in a
+// terminal, and the speaker's samples.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -10,6 +10,8 @@
 #include "host/sdl_audio.h"
 #include "host/sdl_display.h"
 #include "host/terminal_display.h"
+#include "host/terminal_pictures.h"
+#include "rgb_image.h"
 
 namespace lumi::host {
 namespace {
@@ -61,46 +63,177 @@ Frame quarters(int w, int h) {
   return f;
 }
 
-TEST(TerminalPicture, HalfBlocksKeepTheMonitorsShapeAndColours) {
-  // 80x24 cells give 80x48 square samples: the 4:3 picture is 64 cells wide.
-  const term::HalfBlocks hb = term::toHalfBlocks(quarters(320, 200), 80, 24);
-  EXPECT_EQ(hb.cols, 64);
-  EXPECT_EQ(hb.rows, 24);
-  EXPECT_EQ(hb.top[0], 0xFF0000u);
-  EXPECT_EQ(hb.bottom[static_cast<size_t>(23) * 64], 0x0000FFu);
-  EXPECT_EQ(hb.top[63], 0xFFFFFFu);
-  EXPECT_EQ(hb.bottom.back(), 0x000000u);
-  // A narrow terminal: the width decides, and the picture stays 4:3.
-  const term::HalfBlocks narrow = term::toHalfBlocks(quarters(640, 350), 40, 50);
-  EXPECT_EQ(narrow.cols, 40);
-  EXPECT_EQ(narrow.rows, 15);
-  // A sample averages the pixels it covers: red and blue stripes become purple.
+TEST(TerminalPicture, ProtocolAndColoursComeFromTheEnvironmentUnlessChosen) {
+  using TG = TerminalGraphics;
+  using P = term::Protocol;
+  using D = term::Depth;
+  struct Case {
+    std::vector<std::string> env;
+    TG choice;
+    P protocol;
+    D colours;
+  };
+  // As chafa's terminal database has them.
+  const Case cases[] = {
+      {{"TERM=xterm-kitty"}, TG::Auto, P::Kitty, D::TrueColour},
+      {{"TERM=foot"}, TG::Auto, P::Sixel, D::Palette256},
+      {{"TERM_PROGRAM=WezTerm"}, TG::Auto, P::Sixel, D::Palette256},
+      {{"TERM_PROGRAM=iTerm.app"}, TG::Auto, P::Iterm, D::TrueColour},
+      {{"TERM=xterm-256color"}, TG::Auto, P::Symbols, D::TrueColour},
+      {{"TERM=screen-256color"}, TG::Auto, P::Symbols, D::Palette256},
+      {{"TERM=linux"}, TG::Auto, P::Symbols, D::Ansi16},
+      // NO_COLOR set and not empty: shapes only.
+      {{"TERM=xterm-256color", "NO_COLOR=1"}, TG::Auto, P::Symbols, D::None},
+      {{"TERM=xterm-256color", "NO_COLOR="}, TG::Auto, P::Symbols, D::TrueColour},
+      // A choice by hand holds whatever the environment says.
+      {{"TERM=screen-256color"}, TG::Sixel, P::Sixel, D::Palette256},
+      {{"TERM=xterm-kitty"}, TG::Symbols, P::Symbols, D::TrueColour},
+      {{"TERM=linux"}, TG::Iterm, P::Iterm, D::Ansi16},
+      {{}, TG::Kitty, P::Kitty, D::Palette256},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.env.empty() ? std::string("(empty)") : c.env[0]);
+    const term::PictureCaps caps = term::pictureCaps(c.choice, c.env);
+    EXPECT_EQ(caps.protocol, c.protocol);
+    EXPECT_EQ(caps.colours, c.colours);
+  }
+}
+
+TEST(TerminalPicture, PixelPicturesAreFourByThreeAtWholeMultiplesAcrossWhereTheyFit) {
+  struct Case {
+    int w, h, areaW, areaH;
+    term::PictureSize want;
+  };
+  const Case cases[] = {
+      {320, 200, 800, 624, {640, 480, 2}},
+      {320, 200, 1600, 1200, {1600, 1200, 5}},
+      {640, 480, 800, 624, {640, 480, 1}},
+      {640, 200, 1280, 1000, {1280, 960, 2}},
+      {640, 350, 1300, 700, {640, 480, 1}},
+      // Too small for the picture at its own size: as large as fits, still 4:3.
+      {720, 348, 640, 400, {533, 400, 0}},
+      {640, 480, 300, 900, {300, 225, 0}},
+      {320, 200, 0, 600, {0, 0, 0}},
+      {0, 200, 800, 600, {0, 0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " in " +
+                 std::to_string(c.areaW) + "x" + std::to_string(c.areaH));
+    const term::PictureSize s = term::fitPicture(c.w, c.h, c.areaW, c.areaH);
+    EXPECT_EQ(s.width, c.want.width);
+    EXPECT_EQ(s.height, c.want.height);
+    EXPECT_EQ(s.scale, c.want.scale);
+  }
+}
+
+TEST(TerminalPicture, ResizingRepeatsPixelsUpAndAveragesThemDown) {
+  const auto at = [](const std::vector<uint8_t>& rgba, int w, int x, int y) {
+    const uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];
+    return static_cast<uint32_t>(p[0] << 16 | p[1] << 8 | p[2]) | (p[3] == 255 ? 0 : 0xFF000000u);
+  };
+  // 320x200 to 640x480 on a 648x496 canvas: whole pixels, black (opaque) beyond.
+  const std::vector<uint8_t> big = term::resizeFrame(quarters(320, 200), 640, 480, 648, 496);
+  ASSERT_EQ(big.size(), 648u * 496 * 4);
+  EXPECT_EQ(at(big, 648, 0, 0), 0xFF0000u);
+  EXPECT_EQ(at(big, 648, 319, 239), 0xFF0000u);
+  EXPECT_EQ(at(big, 648, 320, 240), 0x000000u);
+  EXPECT_EQ(at(big, 648, 0, 479), 0x0000FFu);
+  EXPECT_EQ(at(big, 648, 639, 0), 0xFFFFFFu);
+  EXPECT_EQ(at(big, 648, 645, 10), 0x000000u);
+  EXPECT_EQ(at(big, 648, 10, 490), 0x000000u);
+  // Made smaller, a pixel is the mean of those it covers: red and blue make purple.
   Frame stripes;
   stripes.width = 6;
   stripes.height = 2;
   for (int i = 0; i < 12; ++i) stripes.pixels.push_back(i % 2 ? 0x0000FE : 0xFE0000);
-  const term::HalfBlocks tiny = term::toHalfBlocks(stripes, 3, 1);
-  ASSERT_EQ(tiny.cols, 3);
-  EXPECT_EQ(tiny.top[1], 0x7F007Fu);
-  // Nothing to show, or no room: an empty result, never a crash.
-  EXPECT_EQ(term::toHalfBlocks(Frame{}, 80, 24).cols, 0);
-  EXPECT_EQ(term::toHalfBlocks(quarters(8, 8), 0, 0).cols, 0);
+  const std::vector<uint8_t> small = term::resizeFrame(stripes, 3, 1, 3, 1);
+  EXPECT_EQ(at(small, 3, 1, 0), 0x7F007Fu);
+  // A frame without its pixels gives the black canvas, never a read past its end.
+  Frame broken = quarters(8, 8);
+  broken.pixels.resize(10);
+  const std::vector<uint8_t> none = term::resizeFrame(broken, 16, 16, 16, 16);
+  EXPECT_EQ(at(none, 16, 15, 15), 0x000000u);
 }
 
-TEST(TerminalPicture, OnlyChangedCellsAreSentAgain) {
-  term::HalfBlocks a = term::toHalfBlocks(quarters(320, 200), 80, 24);
-  const std::string first = term::halfBlockCommands(a, {}, term::Depth::TrueColour);
-  EXPECT_NE(first.find("\x1b[38;2;255;0;0m"), std::string::npos);
-  EXPECT_NE(first.find("\x1b[48;2;0;0;255m"), std::string::npos);
-  EXPECT_EQ(term::halfBlockCommands(a, a, term::Depth::TrueColour), "");
-  term::HalfBlocks b = a;
-  b.top[static_cast<size_t>(5) * b.cols + 7] = 0x00FF00;
-  const std::string change = term::halfBlockCommands(b, a, term::Depth::TrueColour);
-  EXPECT_EQ(change, "\x1b[6;8H\x1b[38;2;0;255;0m\x1b[48;2;255;0;0m\u2580\x1b[0m");
-  // Without colours the picture is drawn in brightness characters.
-  const std::string plain = term::halfBlockCommands(a, {}, term::Depth::None);
-  EXPECT_EQ(plain.find("\x1b[38"), std::string::npos);
-  EXPECT_NE(plain.find('@'), std::string::npos);
+TEST(TerminalPicture, TwoScreensShareTheTerminalWhenBothFit) {
+  struct Case {
+    int screens, cols, lines;
+    bool together, status;
+    std::vector<term::CellRect> panes;
+  };
+  const Case cases[] = {
+      {1, 80, 25, false, false, {{0, 0, 80, 25}}},
+      {1, 120, 40, false, true, {{0, 0, 120, 39}}},
+      {2, 80, 25, false, false, {{0, 0, 80, 25}}},
+      {2, 161, 26, true, true, {{0, 0, 80, 25}, {81, 0, 80, 25}}},
+      {2, 200, 25, true, false, {{0, 0, 99, 25}, {100, 0, 100, 25}}},
+      {2, 100, 52, true, true, {{0, 0, 100, 25}, {0, 26, 100, 25}}},
+      {2, 160, 51, false, true, {{0, 0, 160, 50}}},
+      {2, 0, 0, false, false, {{0, 0, 0, 0}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.screens) + " screens in " + std::to_string(c.cols) + "x" +
+                 std::to_string(c.lines));
+    const term::Layout l = term::layoutScreens(c.screens, c.cols, c.lines);
+    EXPECT_EQ(l.together, c.together);
+    EXPECT_EQ(l.statusLine, c.status);
+    ASSERT_EQ(l.panes.size(), c.panes.size());
+    for (size_t i = 0; i < c.panes.size(); ++i) {
+      EXPECT_EQ(l.panes[i].col, c.panes[i].col);
+      EXPECT_EQ(l.panes[i].row, c.panes[i].row);
+      EXPECT_EQ(l.panes[i].cols, c.panes[i].cols);
+      EXPECT_EQ(l.panes[i].rows, c.panes[i].rows);
+    }
+  }
+}
+
+using lumi::testing::colourSequences;
+
+TEST(TerminalPicture, MosaicsAreCentredRowByRowInTheColoursThereAre) {
+  const term::CellRect pane{10, 2, 60, 20};
+  const term::CellSize cell{8, 16};
+  // 60x20 cells of 8x16 pixels are 480x320: the 4:3 picture is 427x320, 53 cells wide.
+  term::PictureWriter plain({term::Protocol::Symbols, term::Depth::None}, {"TERM=xterm-256color"});
+  const term::DrawnPicture d = plain.draw(quarters(320, 200), pane, cell);
+  EXPECT_EQ(d.at.cols, 53);
+  EXPECT_EQ(d.at.rows, 20);
+  EXPECT_EQ(d.at.col, 13);
+  EXPECT_EQ(d.at.row, 2);
+  EXPECT_EQ(colourSequences(d.bytes), 0) << d.bytes;
+  EXPECT_EQ(d.bytes.find('\n'), std::string::npos);
+  for (int r = 0; r < 20; ++r) {
+    EXPECT_NE(d.bytes.find("\x1b[" + std::to_string(3 + r) + ";14H"), std::string::npos) << r;
+  }
+  term::PictureWriter colour({term::Protocol::Symbols, term::Depth::TrueColour}, {"TERM=xterm-256color"});
+  const std::string bytes = colour.draw(quarters(320, 200), pane, cell).bytes;
+  EXPECT_NE(bytes.find("255;0;0m"), std::string::npos);
+  EXPECT_NE(bytes.find("0;0;255m"), std::string::npos);
+  // Nothing to draw, or nowhere: nothing.
+  EXPECT_EQ(plain.draw(Frame{}, pane, cell).bytes, "");
+  EXPECT_EQ(plain.draw(quarters(320, 200), {0, 0, 0, 0}, cell).bytes, "");
+}
+
+TEST(TerminalPicture, PixelProtocolsSendThePictureAtItsSizeInWholeCells) {
+  const term::CellRect pane{0, 0, 100, 39};
+  const term::CellSize cell{8, 16};
+  term::PictureWriter sixel({term::Protocol::Sixel, term::Depth::Palette256}, {"TERM=xterm-256color"});
+  const term::DrawnPicture s = sixel.draw(quarters(320, 200), pane, cell);
+  EXPECT_EQ(s.size.width, 640);
+  EXPECT_EQ(s.size.height, 480);
+  EXPECT_EQ(s.size.scale, 2);
+  EXPECT_EQ(s.at.cols, 80);
+  EXPECT_EQ(s.at.rows, 30);
+  // Centred: columns 11.., lines 5..; the image is 640x480 pixels.
+  EXPECT_EQ(s.bytes.rfind("\x1b[5;11H\x1bP", 0), 0u) << s.bytes.substr(0, 40);
+  EXPECT_NE(s.bytes.find("\"1;1;640;480"), std::string::npos);
+  EXPECT_EQ(sixel.erase(s.at), "");
+  term::PictureWriter kitty({term::Protocol::Kitty, term::Depth::None}, {"TERM=xterm-256color"});
+  const term::DrawnPicture k = kitty.draw(quarters(320, 200), pane, cell);
+  EXPECT_NE(k.bytes.find("\x1b_Ga=T"), std::string::npos);
+  EXPECT_NE(k.bytes.find("s=640,v=480,c=80,r=30"), std::string::npos);
+  EXPECT_EQ(kitty.erase(k.at), "\x1b_Ga=d,d=P,x=11,y=5,q=2\x1b\\");
+  term::PictureWriter iterm({term::Protocol::Iterm, term::Depth::None}, {"TERM=xterm-256color"});
+  EXPECT_NE(iterm.draw(quarters(320, 200), pane, cell).bytes.find("\x1b]1337;File="), std::string::npos);
 }
 
 TEST(TerminalColours, CgaColoursGoToTheirAnsiNumbers) {

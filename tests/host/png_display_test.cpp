@@ -175,7 +175,7 @@ TEST_F(PngDisplayTest, TextFileShowsCp437AsUtf8) {
   FakeSource src;
   src.screens.push_back({"", 1, textFrame(1)});
   PngDisplay d(dir_);
-  d.finish(0, src);
+  d.finish(0, src, 0);
   std::string expected;
   for (int r = 0; r < 25; ++r) {
     std::string line(80, ' ');
@@ -214,7 +214,7 @@ TEST_F(PngDisplayTest, FinishTakesWhatIsNotYetShown) {
   PngDisplay d(dir_);
   d.tick(0, src);
   d.tick(100 * kMs, src);
-  d.finish(150 * kMs, src);  // nothing changed since 0001
+  d.finish(150 * kMs, src, 0);  // nothing changed since 0001
   EXPECT_EQ(d.snapshots(), 1);
 
   PngDisplay late(dir_ / "late");
@@ -222,7 +222,7 @@ TEST_F(PngDisplayTest, FinishTakesWhatIsNotYetShown) {
   src.screens[0].frame = graphicsFrame(2);
   late.tick(0, src);
   late.tick(10 * kMs, src);
-  late.finish(20 * kMs, src);  // changed too recently for a tick, but the run is over
+  late.finish(20 * kMs, src, 0);  // changed too recently for a tick, but the run is over
   EXPECT_EQ(late.snapshots(), 1);
   EXPECT_EQ(readPng(dir_ / "late" / "0001.png").pixels, graphicsFrame(2).pixels);
 }
@@ -236,11 +236,11 @@ TEST_F(PngDisplayTest, RedrawOfTheSamePictureMakesNoSnapshot) {
   src.screens[0].gen = 2;  // touched, but shows the same
   d.tick(200 * kMs, src);
   d.tick(300 * kMs, src);
-  d.finish(400 * kMs, src);
+  d.finish(400 * kMs, src, 0);
   EXPECT_EQ(d.snapshots(), 1);
   src.screens[0].gen = 3;
   src.screens[0].frame.text->chars[500] = 'x';  // only the text differs: a new snapshot
-  d.finish(500 * kMs, src);
+  d.finish(500 * kMs, src, 0);
   EXPECT_EQ(d.snapshots(), 2);
 }
 
@@ -267,7 +267,7 @@ TEST_F(PngDisplayTest, OddFramesStillMakeReadableFiles) {
   src.screens.push_back({"../x", 1, empty});
   src.screens.push_back({"", 1, shortPixels});
   PngDisplay d(dir_);
-  d.finish(0, src);
+  d.finish(0, src, 0);
   EXPECT_EQ(files(), (Names{"0001-___x.png", "0001-screen2.png", "0001-screen2.txt"}));
   EXPECT_EQ(readPng(dir_ / "0001-___x.png").width, 1);
   Frame back = readPng(dir_ / "0001-screen2.png");
@@ -281,7 +281,7 @@ TEST(NullDisplay, IgnoresEverything) {
   src.screens.push_back({"", 1, graphicsFrame(1)});
   NullDisplay d;
   d.tick(0, src);
-  d.finish(1'000'000'000, src);
+  d.finish(1'000'000'000, src, 0);
   HostKey key;
   EXPECT_FALSE(d.pollKey(key));
   EXPECT_FALSE(d.live());

@@ -80,7 +80,7 @@ int main(int argc, char** argv) {
     while (display.pollKey(key)) {
       if (key.kind == lumi::host::HostKey::Kind::Close && mode == "close") {
         std::cout << "closed" << std::endl;
-        display.finish(0, bands);
+        display.finish(0, bands, 0);
         return 0;
       }
     }
@@ -90,6 +90,6 @@ int main(int argc, char** argv) {
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
-  display.finish(0, bands);
+  display.finish(0, bands, 0);
   return 5;
 }

@@ -21,24 +21,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using testing::quote;
+using testing::waitFor;
 
 const fs::path kProbe = LUMI_BINARY_DIR "/tests/terminal_probe";
-
-std::string quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
-
-template <typename F>
-bool waitFor(F check, std::chrono::milliseconds limit = 20s) {
-  const auto end = std::chrono::steady_clock::now() + limit;
-  while (std::chrono::steady_clock::now() < end) {
-    if (check()) return true;
-    std::this_thread::sleep_for(50ms);
-  }
-  return check();
-}
 
 // The probe in an 80x25 pane of a tmux server of its own; the server goes with the object.
 class ProbeTerminal {
@@ -69,7 +55,8 @@ class ProbeTerminal {
   bool up() {
     return started_ && waitFor([&] {
       pid_ = std::atoi(testing::readFile(dir_ / "pid").c_str());
-      return pid_ > 0 && pane().find("\u2580") != std::string::npos;
+      // The status line comes under a picture once it is drawn.
+      return pid_ > 0 && pane().find("Ctrl-\\ leaves") != std::string::npos;
     });
   }
   void signal(int sig) const { ::kill(pid_, sig); }

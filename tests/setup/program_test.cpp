@@ -93,7 +93,7 @@ TEST_F(ProgramTest, HelpAndVersion) {
   }
   const ProgramRun version = runProgram(exe(), "--version");
   EXPECT_EQ(version.code, 0);
-  EXPECT_EQ(version.output, "vpsetup (Lumiscope) 8.51\n");
+  EXPECT_EQ(version.output, "vpsetup (Lumiscope 0.1) 8.51\n");
   const ProgramRun bad = runProgram(exe(), "--machine=amiga --display=none");
   EXPECT_EQ(bad.code, 2);
   EXPECT_NE(bad.output.find("amiga"), std::string::npos);

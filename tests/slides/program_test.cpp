@@ -56,7 +56,7 @@ TEST_F(ProgramTest, StartErrorAndVersion) {
   EXPECT_EQ(bad.code, 2);
   const Process version = runCommand("'" + kProgram.string() + "' --version");
   EXPECT_EQ(version.code, 0);
-  EXPECT_EQ(version.output, "vpslides (Lumiscope) 8.21\n");
+  EXPECT_EQ(version.output, "vpslides (Lumiscope 0.1) 8.21\n");
   const Process help = runCommand("'" + kProgram.string() + "' --help");
   EXPECT_NE(help.output.find("TALMO"), std::string::npos);
   EXPECT_NE(help.output.find("--machine"), std::string::npos);

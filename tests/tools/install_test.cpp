@@ -35,12 +35,12 @@ class InstallTest : public ::testing::Test {
 };
 
 TEST_F(InstallTest, FilesLandWhereLinuxUsersLookForThem) {
-  for (const char* f : {"bin/vpslides", "bin/vpsetup", "libexec/lumiscope/vpslides",
-                        "libexec/lumiscope/vpsetup", "libexec/lumiscope/VIDEO.DRV",
-                        "share/man/man1/vpslides.1", "share/man/man1/vpsetup.1"})
+  for (const char* f : {"bin/vpslides", "bin/vpsetup", "bin/lumiscope", "libexec/lumiscope/vpslides",
+                        "libexec/lumiscope/vpsetup", "libexec/lumiscope/lumiscope", "libexec/lumiscope/VIDEO.DRV",
+                        "share/man/man1/vpslides.1", "share/man/man1/vpsetup.1", "share/man/man1/lumiscope.1"})
     EXPECT_TRUE(fs::is_regular_file(prefix() / f)) << f;
   for (const char* f : {"VUPIXS.SCR", "DEMOCGA.SCR", "DEMOEGA.SCR", "DEMOHERC.SCR", "DEMODUAL.SCR",
-                        "PLASMA.GIF", "SHAPES.GIF", "SKYLINE.GIF", "MAP.GIF", "TILES.GIF",
+                        "PLASMA.GIF", "SHAPES.GIF", "SKYLINE.GIF", "MAP.GIF", "SPHERE.GIF", "TILES.GIF",
                         "PLANET.RLE", "MOON.MAC"})
     EXPECT_TRUE(fs::is_regular_file(prefix() / "share/lumiscope/demo" / f)) << f;
   const auto perms = fs::status(prefix() / "bin/vpslides").permissions();
@@ -67,6 +67,22 @@ TEST_F(InstallTest, InstalledProgramPlaysTheInstalledShow) {
   const fs::path settings = home / ".config/lumiscope";
   EXPECT_TRUE(fs::is_directory(settings));
   EXPECT_TRUE(fs::exists(settings / "VIDEO.DRV"));
+}
+
+TEST_F(InstallTest, InstalledLumiscopeShowsAPictureFromTheInstalledShow) {
+  const fs::path home = root_ / "home";
+  const fs::path shots = root_ / "view";
+  fs::create_directories(home);
+  const ShellRun r = shell("cd '" + (prefix() / "share/lumiscope/demo").string() +
+                           "' && env -u TALMO -u XDG_CONFIG_HOME HOME='" + home.string() + "' '" +
+                           (prefix() / "bin/lumiscope").string() + "' view --machine=cga --once --delay=1 --display=png:'" +
+                           shots.string() + "' SPHERE.GIF");
+  ASSERT_EQ(r.code, 0) << r.output;
+  int pictures = 0;
+  for (const auto& e : fs::directory_iterator(shots))
+    if (e.path().extension() == ".png" && !fs::exists(fs::path(e.path()).replace_extension(".txt")))
+      ++pictures;
+  EXPECT_GE(pictures, 1);
 }
 
 TEST_F(InstallTest, InstalledSetupWritesItsFileIntoTalmo) {

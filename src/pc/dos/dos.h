@@ -127,10 +127,10 @@ class Dos {
   // drive of its own when its directory is too deep for C:.
   std::string dosPath(std::string_view hostPath);
 
-  // Functions 4Eh and 4Fh. spec is a DOS name whose last part may hold "?" and "*";
+  // Functions 4Eh and 4Fh. dosName is a DOS name whose last part may hold "?" and "*";
   // directories and hidden entries (host names beginning with ".") are found only when
   // attributes ask for them. FileNotFound when nothing matches, NoMoreFiles at the end.
-  DosResult<DosDirEntry> findFirst(std::string_view spec, uint8_t attributes, DosSearch& search);
+  DosResult<DosDirEntry> findFirst(std::string_view dosName, uint8_t attributes, DosSearch& search);
   DosResult<DosDirEntry> findNext(DosSearch& search);
 
   // Files. Handles 0..4 are the standard devices.

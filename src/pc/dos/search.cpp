@@ -7,12 +7,12 @@
 
 namespace lumi::pc {
 
-DosResult<DosDirEntry> Dos::findFirst(std::string_view spec, uint8_t attributes,
+DosResult<DosDirEntry> Dos::findFirst(std::string_view dosName, uint8_t attributes,
                                       DosSearch& search) {
   search = DosSearch{};
-  const size_t cut = spec.find_last_of("\\/:");
-  const std::string_view pattern = cut == std::string_view::npos ? spec : spec.substr(cut + 1);
-  std::string dirName(cut == std::string_view::npos ? "" : spec.substr(0, cut + 1));
+  const size_t cut = dosName.find_last_of("\\/:");
+  const std::string_view pattern = cut == std::string_view::npos ? dosName : dosName.substr(cut + 1);
+  std::string dirName(cut == std::string_view::npos ? "" : dosName.substr(0, cut + 1));
   // "C:" and "" name the current directory, "SUB\" the directory SUB.
   if (dirName.empty() || dirName.back() == ':') dirName += '.';
   for (char c : pattern) {

@@ -222,7 +222,7 @@ int runProgram(Machine& machine, const std::function<void(Machine&)>& main, std:
     std::ofstream log(machine.config().soundLogPath);
     machine.speaker().writeLog(log);
   }
-  machine.display().finish(machine.clock().now(), machine);
+  machine.display().finish(machine.clock().now(), machine, code);
   return code;
 }
 

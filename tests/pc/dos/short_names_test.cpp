@@ -74,10 +74,10 @@ class AliasTest : public DosTest {
     writeFile("twin.txt", "lower twin");
     writeFile("my pictures/cat.gif", "cat");
   }
-  std::vector<std::string> list(Dos& dos, const std::string& spec, uint8_t attributes = 0) {
+  std::vector<std::string> list(Dos& dos, const std::string& name, uint8_t attributes = 0) {
     std::vector<std::string> names;
     DosSearch search;
-    for (DosResult<DosDirEntry> e = dos.findFirst(spec, attributes, search); e.ok();
+    for (DosResult<DosDirEntry> e = dos.findFirst(name, attributes, search); e.ok();
          e = dos.findNext(search)) {
       names.push_back(e.value.name);
     }

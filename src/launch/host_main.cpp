@@ -1,17 +1,17 @@
 // The common main: see host_main.h.
-#include "app/host_main.h"
+#include "launch/host_main.h"
 
 #include <iostream>
 #include <vector>
 
-#include "app/host_options.h"
+#include "launch/host_options.h"
 #include "host/make_display.h"
 #include "pc/machine/dos_command_line.h"
 #include "pc/machine/machine.h"
 
 extern char** environ;
 
-namespace lumi::app {
+namespace lumi::launch {
 
 // The host side works in the virtual PC's terms throughout.
 using namespace lumi::pc;
@@ -53,4 +53,4 @@ int hostMain(int argc, char** argv, const HostProgram& program) {
   }
 }
 
-}  // namespace lumi::app
+}  // namespace lumi::launch

@@ -1,5 +1,5 @@
 // Host options: see host_options.h.
-#include "app/host_options.h"
+#include "launch/host_options.h"
 
 #include <unistd.h>
 
@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace lumi::app {
+namespace lumi::launch {
 
 // The host side works in the virtual PC's terms throughout.
 using namespace lumi::pc;
@@ -124,8 +124,9 @@ HostOptionsResult parseHostOptions(const std::vector<std::string>& args,
       o.machine.profile = value;
     } else if (name == "--display") {
       const bool png = value.rfind("png:", 0) == 0 && value.size() > 4;
-      if (value != "window" && value != "terminal" && value != "none" && !png) {
-        return fail("unknown display", "one of window, terminal, png:DIR, none");
+      const bool gif = value.rfind("gif:", 0) == 0 && value.size() > 4;
+      if (value != "window" && value != "terminal" && value != "none" && !png && !gif) {
+        return fail("unknown display", "one of window, terminal, png:DIR, gif:FILE, none");
       }
       o.display = value;
     } else if (name == "--keys") {
@@ -179,6 +180,19 @@ HostOptionsResult parseHostOptions(const std::vector<std::string>& args,
       uint64_t v = 0;
       if (!parseUnsigned(value, 100, v)) return fail("not a volume", "a number from 0 to 100");
       o.frontEnd.volume = static_cast<int>(v);
+    } else if (name == "--terminal-graphics") {
+      using TG = host::TerminalGraphics;
+      static const std::pair<const char*, TG> kChoices[] = {
+          {"auto", TG::Auto}, {"sixel", TG::Sixel}, {"kitty", TG::Kitty},
+          {"iterm", TG::Iterm}, {"symbols", TG::Symbols}};
+      bool found = false;
+      for (const auto& [word, choice] : kChoices) {
+        if (value == word) {
+          o.frontEnd.terminalGraphics = choice;
+          found = true;
+        }
+      }
+      if (!found) return fail("unknown terminal graphics", "auto, sixel, kitty, iterm or symbols");
     } else if (name == "--program-path") {
       o.machine.programHostPath = value;
     } else {
@@ -202,10 +216,11 @@ std::string hostOptionsHelp() {
       "  --machine=PROFILE      the PC: vga (default), mcga, ega, ega64, ega-on-cga-monitor,\n"
       "                         ega-mono, cga, pcjr, herc, herc-plus, incolor, mda, mda+cga,\n"
       "                         mda+ega, mda+vga, herc+cga, vga+mda, cga+herc, unknown\n"
-      "  --display=KIND         window, terminal, png:DIR (snapshots) or none\n"
+      "  --display=KIND         window, terminal, png:DIR (snapshots), gif:FILE (the run as\n"
+      "                         an animated GIF) or none\n"
       "  --keys=SCRIPT          scripted keys, e.g. --keys='wait:500 \"abc\" Enter Esc'\n"
       "  --keys-file=FILE       scripted keys from a file\n"
-      "  --clock=real|virtual   machine clock (virtual by default with png and none)\n"
+      "  --clock=real|virtual   machine clock (virtual by default with png, gif and none)\n"
       "  --memory=KB            free conventional memory for the program (default 512)\n"
       "  --dos=VERSION          MS-DOS version reported (default 5.0)\n"
       "  --country=CODE         MS-DOS country code (default 1)\n"
@@ -217,6 +232,9 @@ std::string hostOptionsHelp() {
       "  --program-path=FILE    the program's own file as MS-DOS reports it\n"
       "  --volume=N             loudness of the speaker, 0 to 100 (default 40)\n"
       "  --mute                 no sound\n"
+      "  --terminal-graphics=KIND  pictures in the terminal: auto (default: what the\n"
+      "                         environment says the terminal can show), sixel, kitty,\n"
+      "                         iterm (real pixels) or symbols (character mosaics)\n"
       "  --help, --version\n"
       "\n" + frontEndHelp();
 }
@@ -224,9 +242,14 @@ std::string hostOptionsHelp() {
 std::string frontEndHelp() {
   return
       "Front ends: without --display a window opens when a graphical session is there\n"
-      "(DISPLAY or WAYLAND_DISPLAY), else the terminal is used when standard input and\n"
-      "output are one, else the last text screen is printed at the end. The window and\n"
-      "the terminal run the machine clock in real time.\n"
+      "(DISPLAY or WAYLAND_DISPLAY) and answers, else the terminal is used when standard\n"
+      "input and output are one, else the last text screen is printed at the end.\n"
+      "--display=window where no window can open ends at once with exit code 2. When the\n"
+      "window or the terminal closes, the last text screen is printed (on standard error\n"
+      "when the exit code is not 0). The window and the terminal run the machine clock in\n"
+      "real time. In the terminal the speaker plays through the sound device, or rings\n"
+      "the terminal's bell where no sound device reaches the user (over ssh, in tmux or\n"
+      "screen).\n"
       "\n"
       "Keys in the window (a US keyboard as the PC's BIOS reads it; Shift, Ctrl, Alt,\n"
       "Caps Lock, Num Lock, Scroll Lock and Insert as on the PC):\n"
@@ -241,14 +264,19 @@ std::string frontEndHelp() {
       "  Ins                    Insert (toggles the insert state)\n"
       "  F11                    Scroll Lock on and off\n"
       "  F12                    screenshot, as in the window\n"
+      "  Shift-F12              two screens: show the other one, when the terminal is too\n"
+      "                         small for both (161 columns side by side, 52 lines\n"
+      "                         one above the other)\n"
       "\n"
       "Environment:\n"
       "  DISPLAY, WAYLAND_DISPLAY  a graphical session for the window\n"
       "  TERM                   the terminal's type (dumb ones are refused)\n"
-      "  COLORTERM              truecolor or 24bit: pictures in the terminal in full colour\n"
+      "  COLORTERM, TERM_PROGRAM, KITTY_WINDOW_ID ...  what the terminal can show: read\n"
+      "                         as the chafa library reads them (--terminal-graphics=auto)\n"
       "  NO_COLOR               set and not empty: the terminal shows no colours\n"
+      "  SSH_CONNECTION, TMUX, STY  the user sits elsewhere: tones ring the terminal's bell\n"
       "  SDL_AUDIODRIVER        the sound system the window plays through\n"
       "  everything else        handed to the DOS program as its environment\n";
 }
 
-}  // namespace lumi::app
+}  // namespace lumi::launch

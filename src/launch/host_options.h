@@ -9,11 +9,11 @@
 #include "host/make_display.h"
 #include "pc/machine/machine.h"
 
-namespace lumi::app {
+namespace lumi::launch {
 
 struct HostOptions {
   pc::MachineConfig machine;      // the machine and its run
-  std::string display;            // "window", "terminal", "png:DIR", "none" or "" (default)
+  std::string display;            // "window", "terminal", "png:DIR", "gif:FILE", "none" or ""
   host::FrontEndOptions frontEnd; // sound volume and muting of the live front ends
   bool clockGiven = false;        // --clock was given (else it follows the display)
   bool help = false;              // --help
@@ -34,7 +34,7 @@ HostOptionsResult parseHostOptions(const std::vector<std::string>& args,
 inline constexpr const char* kOptionNames[] = {
     "--machine",    "--display",   "--keys",  "--keys-file", "--clock",   "--memory",
     "--dos",        "--country",   "--time",  "--time-limit", "--sound-log", "--phosphor",
-    "--program-path", "--volume", "--mute", "--help",    "--version",
+    "--program-path", "--volume", "--mute", "--terminal-graphics", "--help", "--version",
 };
 
 // Whether name (without "=VALUE") is one of the host options, e.g. "--machine".
@@ -54,4 +54,4 @@ std::string frontEndHelp();
 // The running executable's absolute path (from /proc/self/exe, else argv0).
 std::string selfExecutablePath(const char* argv0);
 
-}  // namespace lumi::app
+}  // namespace lumi::launch

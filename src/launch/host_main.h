@@ -10,7 +10,7 @@ namespace lumi::pc {
 class Machine;
 }
 
-namespace lumi::app {
+namespace lumi::launch {
 
 struct HostProgram {
   std::string name;      // the command's name, for messages
@@ -21,4 +21,4 @@ struct HostProgram {
 
 int hostMain(int argc, char** argv, const HostProgram& program);
 
-}  // namespace lumi::app
+}  // namespace lumi::launch

@@ -1,10 +1,10 @@
 // The host's own options: a bad word is named with the choices it could have been, and
 // the words that are not host options go to the DOS program in their order.
-#include "app/host_options.h"
+#include "launch/host_options.h"
 
 #include <gtest/gtest.h>
 
-namespace lumi::app {
+namespace lumi::launch {
 namespace {
 
 TEST(HostOptions, BadWordsNameTheWordAndTheChoices) {
@@ -33,4 +33,4 @@ TEST(HostOptions, BadWordsNameTheWordAndTheChoices) {
 }
 
 }  // namespace
-}  // namespace lumi::app
+}  // namespace lumi::launch

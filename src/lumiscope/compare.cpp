@@ -1,0 +1,392 @@
+// `lumiscope compare`: see compare.h. The picture is converted once per screen size in
+// a scratch directory (GIF, RLE and MacPaint pictures go as they are); then each panel's
+// PC runs a three-line show of it in a thread of its own, with a front end that keeps
+// the settled screens in memory, as the png display would write them.
+#include "lumiscope/compare.h"
+
+#include <algorithm>
+#include <atomic>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <map>
+#include <mutex>
+#include <sstream>
+#include <thread>
+
+#include "host/png_display.h"
+#include "host/settle.h"
+#include "lumiscope/command_words.h"
+#include "lumiscope/convert.h"
+#include "lumiscope/started_show.h"
+#include "lumiscope/view_plan.h"
+#include "pc/video/profiles.h"
+#include "pc/video/text_render.h"
+#include "slides/main.h"
+
+namespace lumi::lumiscope {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kMargin = 16;
+constexpr int kCaptionHeight = 40;
+constexpr int kColumns = 4;
+constexpr uint32_t kBackground = 0x303030;
+constexpr uint32_t kCaptionColour = 0xD8D8D8;
+constexpr int kDefaultHeight = 480;
+
+constexpr const char* kUsage =
+    "Usage: lumiscope compare PICTURE [-o SHEET.png] [--machines=LIST] [--height=N]\n"
+    "       [--colours=N] [host options]\n"
+    "Writes one PNG sheet with the picture as each adapter shows it, each panel the\n"
+    "screen as the png display takes it, scaled to N rows (default 480) with the 4:3\n"
+    "shape of the monitor, captioned with the machine and mode. By default: CGA palettes\n"
+    "1 to 4 and black and white (H), Hercules (H), PCjr (R), EGA (7), VGA 640x480 (9), the\n"
+    "dithered modes P and Z, and VGA 256 colours (8). LIST names machines, each with an\n"
+    "optional mode letter: --machines=cga:2,ega,herc:D. Pictures other than GIF, RLE and\n"
+    "MacPaint are fitted to each screen as lumiscope view fits them.\n"
+    "The sheet goes to PICTURE's name with -compare.png in the current directory unless\n"
+    "-o names it.\n"
+    "\n";
+
+// Keeps the screens as the png display would snapshot them, in memory.
+class SnapshotKeeper : public host::Display {
+ public:
+  void tick(uint64_t machineNs, const host::FrameSource& screens) override {
+    if (watch_.observe(machineNs, screens)) take(screens);
+  }
+  void finish(uint64_t, const host::FrameSource&, int) override {}
+  // The last graphics screen taken, the picture.
+  const std::optional<host::Frame>& picture() const { return picture_; }
+
+ private:
+  void take(const host::FrameSource& screens) {
+    for (int s = 0; s < watch_.screens(); ++s) {
+      host::Frame f;
+      screens.renderScreen(s, f);
+      if (!f.text && f.width > 0) picture_ = std::move(f);
+    }
+    watch_.taken();
+  }
+  host::SettleWatch watch_;
+  std::optional<host::Frame> picture_;
+};
+
+// The glyph height of the console font of the card that shows the pictures.
+int fontHeightFor(const std::string& profile) {
+  const pc::MachineProfile* p = pc::findProfile(profile);
+  if (!p || p->cards.empty()) return 16;
+  const pc::AdapterSpec& card = p->cards.size() > 1 && p->cards[0].monitor == pc::Monitor::Mono ? p->cards[1] : p->cards[0];
+  switch (card.kind) {
+    case pc::CardKind::Cga: case pc::CardKind::PcJr: case pc::CardKind::Plain: return 8;
+    case pc::CardKind::Mcga: case pc::CardKind::Vga: return 16;
+    default: return 14;
+  }
+}
+
+void fill(host::Frame& f, const Box& b, uint32_t colour) {
+  for (int y = std::max(b.y, 0); y < std::min(b.y + b.height, f.height); ++y) {
+    for (int x = std::max(b.x, 0); x < std::min(b.x + b.width, f.width); ++x) {
+      f.pixels[static_cast<size_t>(y) * f.width + x] = colour;
+    }
+  }
+}
+
+// Text in the console font, scaled to a common size, centred in the box.
+void caption(host::Frame& f, const Box& b, const std::string& text, int fontHeight) {
+  const auto font = pc::consoleFont(fontHeight);
+  // About 26 rows high: 8-row fonts thrice, 14 and 16-row fonts twice.
+  const int scale = std::max(1, (26 + font->height / 2) / font->height);
+  const int width = static_cast<int>(text.size()) * 8 * scale;
+  const int x0 = b.x + (b.width - width) / 2;
+  const int y0 = b.y + (b.height - font->height * scale) / 2;
+  for (size_t i = 0; i < text.size(); ++i) {
+    const auto code = static_cast<uint8_t>(text[i]);
+    for (int row = 0; row < font->height; ++row) {
+      const uint8_t bits = font->rows[static_cast<size_t>(code) * font->height + row];
+      for (int col = 0; col < 8; ++col) {
+        if (!(bits & (0x80 >> col))) continue;
+        fill(f, {x0 + (static_cast<int>(i) * 8 + col) * scale, y0 + row * scale, scale, scale}, kCaptionColour);
+      }
+    }
+  }
+}
+
+struct PanelResult {
+  std::optional<host::Frame> picture;
+  char mode = 0;
+  std::string problem;  // why there is no picture
+};
+
+}  // namespace
+
+std::vector<PanelSpec> defaultPanels() {
+  return {{"cga", '1', {}},  {"cga", '2', {}}, {"cga", '3', {}},      {"cga", '4', {}},
+          {"cga", 'H', {}},  {"herc", 'H', {}}, {"pcjr", 'R', {"#J"}}, {"ega", '7', {}},
+          {"vga", '9', {}},  {"vga", 'P', {}},  {"vga", 'Z', {}},      {"vga", '8', {}}};
+}
+
+std::optional<std::vector<PanelSpec>> parsePanels(const std::string& list, std::string& error) {
+  std::vector<PanelSpec> panels;
+  std::istringstream in(list);
+  for (std::string item; std::getline(in, item, ',');) {
+    PanelSpec p;
+    const auto colon = item.find(':');
+    p.machine = item.substr(0, colon);
+    if (colon != std::string::npos) {
+      if (item.size() != colon + 2) {
+        error = "'" + item + "': a machine and one mode letter, as cga:2";
+        return std::nullopt;
+      }
+      p.mode = static_cast<char>(std::toupper(static_cast<unsigned char>(item[colon + 1])));
+    }
+    if (!pc::findProfile(p.machine)) {
+      error = "unknown machine '" + p.machine + "'";
+      return std::nullopt;
+    }
+    if (p.machine == "pcjr") p.dosWords = {"#J"};
+    panels.push_back(p);
+  }
+  if (panels.empty()) {
+    error = "no machines named";
+    return std::nullopt;
+  }
+  return panels;
+}
+
+SheetLayout layoutSheet(size_t count, int panelHeight) {
+  SheetLayout l;
+  const int panelWidth = (panelHeight * 4 + 1) / 3;
+  const int columns = static_cast<int>(std::min<size_t>(count, kColumns));
+  const int rows = static_cast<int>((count + kColumns - 1) / kColumns);
+  l.width = kMargin + columns * (panelWidth + kMargin);
+  l.height = kMargin + rows * (panelHeight + kCaptionHeight + kMargin);
+  for (size_t i = 0; i < count; ++i) {
+    const int x = kMargin + static_cast<int>(i % kColumns) * (panelWidth + kMargin);
+    const int y = kMargin + static_cast<int>(i / kColumns) * (panelHeight + kCaptionHeight + kMargin);
+    l.panels.push_back({x, y, panelWidth, panelHeight});
+    l.captions.push_back({x, y + panelHeight, panelWidth, kCaptionHeight});
+  }
+  return l;
+}
+
+void samplePicture(const host::Frame& from, host::Frame& to, const Box& box) {
+  if (from.width <= 0 || from.height <= 0 || box.width <= 0 || box.height <= 0) return;
+  for (int y = 0; y < box.height; ++y) {
+    const int sy = static_cast<int>(((2 * int64_t{y} + 1) * from.height - 1) / (2 * int64_t{box.height}));
+    for (int x = 0; x < box.width; ++x) {
+      const int sx = static_cast<int>(((2 * int64_t{x} + 1) * from.width - 1) / (2 * int64_t{box.width}));
+      const int tx = box.x + x, ty = box.y + y;
+      if (tx < 0 || ty < 0 || tx >= to.width || ty >= to.height) continue;
+      to.pixels[static_cast<size_t>(ty) * to.width + tx] = from.pixels[static_cast<size_t>(sy) * from.width + sx];
+    }
+  }
+}
+
+int runCompare(int argc, char** argv) {
+  const std::string me = argv[0];
+  std::vector<std::string> hostWords, pictures;
+  std::string output, machines;
+  int height = kDefaultHeight, colours = 256;
+  for (int i = 1; i < argc; ++i) {
+    const std::string w = argv[i];
+    auto number = [&](const std::string& value, int lo, int hi, int& out) {
+      try {
+        size_t used = 0;
+        out = std::stoi(value, &used);
+        return used == value.size() && out >= lo && out <= hi;
+      } catch (const std::exception&) {
+        return false;
+      }
+    };
+    if (w == "-o" && i + 1 < argc) {
+      output = argv[++i];
+    } else if (w.rfind("--machines=", 0) == 0) {
+      machines = w.substr(11);
+    } else if (w.rfind("--height=", 0) == 0) {
+      if (!number(w.substr(9), 50, 2000, height)) {
+        std::cerr << me << ": bad --height: a number of rows, 50 to 2000\n";
+        return 2;
+      }
+    } else if (w.rfind("--colours=", 0) == 0 || w.rfind("--colors=", 0) == 0) {
+      if (!number(w.substr(w.find('=') + 1), 2, 256, colours) || (colours & (colours - 1)) != 0) {
+        std::cerr << me << ": bad --colours: 2, 4, 8, 16, 32, 64, 128 or 256\n";
+        return 2;
+      }
+    } else if (w.rfind("--", 0) == 0) {
+      hostWords.push_back(w);
+    } else {
+      pictures.push_back(w);
+    }
+  }
+  int exitCode = 0;
+  const auto host = commandOptions(me, hostWords, argv[0], kUsage, "", exitCode);
+  if (!host) return exitCode;
+  if (pictures.size() != 1) {
+    std::cerr << me << ": name one picture (see --help)\n";
+    return 2;
+  }
+  std::string error;
+  std::vector<PanelSpec> panels = defaultPanels();
+  if (!machines.empty()) {
+    auto chosen = parsePanels(machines, error);
+    if (!chosen) {
+      std::cerr << me << ": bad --machines: " << error << "\n";
+      return 2;
+    }
+    panels = *chosen;
+  }
+  if (output.empty()) output = fs::path(pictures[0]).stem().string() + "-compare.png";
+  if (!startImageLibrary(argv[0], error)) {
+    std::cerr << me << ": " << error << "\n";
+    return 2;
+  }
+  std::error_code ec;
+  ViewPicture picture;
+  if (!probePicture(fs::absolute(pictures[0], ec).string(), picture, error)) {
+    std::cerr << me << ": " << error << "\n";
+    return 2;
+  }
+
+  pc::MachineConfig base = host->machine;
+  base.clock = pc::ClockKind::Virtual;
+  std::vector<ViewPlan> plans(panels.size());
+  std::vector<pc::MachineConfig> configs(panels.size());
+  std::vector<PanelResult> results(panels.size());
+  std::map<std::string, std::pair<PreparedFile, std::string>> files;  // by scratch name
+  std::vector<std::string> fileOf(panels.size());
+  std::string tmp = (fs::temp_directory_path(ec) / "lumiscope-XXXXXX").string();
+  if (ec) tmp = "/tmp/lumiscope-XXXXXX";
+  if (!::mkdtemp(tmp.data())) {
+    std::cerr << me << ": cannot make a scratch directory\n";
+    return 2;
+  }
+  const fs::path scratch = tmp;
+  struct Cleanup {
+    fs::path dir;
+    ~Cleanup() {
+      std::error_code e;
+      fs::remove_all(dir, e);
+    }
+  } cleanup{scratch};
+  // The machines as vpslides starts on them, the pictures for their screens, then the
+  // shows: each step side by side on every core.
+  const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
+  auto inParallel = [workers](size_t count, const std::function<void(size_t)>& job) {
+    std::atomic<size_t> next{0};
+    std::vector<std::thread> threads;
+    for (unsigned t = 0; t < std::min<size_t>(workers, count); ++t) {
+      threads.emplace_back([&] {
+        for (size_t i; (i = next++) < count;) job(i);
+      });
+    }
+    for (std::thread& t : threads) t.join();
+  };
+  inParallel(panels.size(), [&](size_t i) {
+    configs[i] = base;
+    configs[i].profile = panels[i].machine;
+    configs[i].args = panels[i].dosWords;
+    const ShowFacts facts = startShow(configs[i]);
+    if (!facts.started) {
+      results[i].problem = facts.startMessage;
+      return;
+    }
+    ViewOptions options;
+    options.mode = panels[i].mode;
+    options.delaySeconds = 1;
+    options.once = true;
+    options.colours = colours;
+    plans[i] = planView({picture}, options, facts);
+    results[i].mode = plans[i].mode;
+    if (!modeScreen(plans[i].mode, facts)) {
+      results[i].problem = "no mode " + std::string(1, plans[i].mode);
+      return;
+    }
+    PreparedFile& f = plans[i].files[0];
+    const Placement& p = f.place;
+    std::string name = f.dosName;
+    if (f.convert) name = std::to_string(p.canvasWidth) + "X" + std::to_string(p.canvasHeight) + ".GIF";
+    f.lines.replace(1, f.dosName.size(), name);
+    f.dosName = name;
+    fileOf[i] = name;
+  });
+  for (size_t i = 0; i < panels.size(); ++i) {
+    if (!fileOf[i].empty()) files.emplace(fileOf[i], std::make_pair(plans[i].files[0], ""));
+  }
+  std::vector<std::pair<PreparedFile, std::string>*> toPrepare;
+  for (auto& [name, entry] : files) toPrepare.push_back(&entry);
+  inParallel(toPrepare.size(), [&](size_t k) {
+    PreparedFile& f = toPrepare[k]->first;
+    std::string& problem = toPrepare[k]->second;
+    const fs::path target = scratch / f.dosName;
+    std::error_code e;
+    if (!f.convert) {
+      fs::create_symlink(f.source, target, e);
+      if (e) problem = e.message();
+    } else {
+      std::string why;
+      if (!convertPicture(f, target.string(), why)) problem = why;
+    }
+  });
+  inParallel(panels.size(), [&](size_t i) {
+    PanelResult& r = results[i];
+    if (!r.problem.empty()) return;
+    const auto& prepared = files.at(fileOf[i]);
+    if (!prepared.second.empty()) {
+      r.problem = prepared.second;
+      return;
+    }
+    const std::string scriptName = "PANEL" + std::to_string(i) + ".SCR";
+    {
+      std::ofstream script(scratch / scriptName, std::ios::binary);
+      script << viewScript(plans[i]);
+    }
+    pc::MachineConfig config = configs[i];
+    config.args.push_back(scriptName);
+    SnapshotKeeper keeper;
+    std::ostringstream out, diag;
+    try {
+      pc::Machine machine(config, keeper, out);
+      machine.dos().setCurrentDirectory(machine.dos().dosPath(scratch.string()));
+      slides::RunSlides(machine, diag);
+    } catch (const std::exception& e) {
+      r.problem = e.what();
+      return;
+    }
+    r.picture = keeper.picture();
+    if (!r.picture) r.problem = "nothing shown";
+  });
+
+  const SheetLayout layout = layoutSheet(panels.size(), height);
+  host::Frame sheet;
+  sheet.width = layout.width;
+  sheet.height = layout.height;
+  sheet.pixels.assign(static_cast<size_t>(sheet.width) * sheet.height, kBackground);
+  int shown = 0;
+  for (size_t i = 0; i < panels.size(); ++i) {
+    const PanelResult& r = results[i];
+    std::string text = panels[i].machine;
+    for (const std::string& w : panels[i].dosWords) text += " " + w;
+    text += "  M" + std::string(1, r.mode ? r.mode : '?');
+    if (r.picture) {
+      samplePicture(*r.picture, sheet, layout.panels[i]);
+      ++shown;
+    } else {
+      fill(sheet, layout.panels[i], 0);
+      std::cerr << me << ": " << text << ": " << r.problem << "\n";
+      text += " (not shown)";
+    }
+    caption(sheet, layout.captions[i], text, fontHeightFor(panels[i].machine));
+  }
+  try {
+    host::writePng(output, sheet);
+  } catch (const std::exception& e) {
+    std::cerr << me << ": " << e.what() << "\n";
+    return 2;
+  }
+  return shown > 0 ? 0 : 2;
+}
+
+}  // namespace lumi::lumiscope

@@ -1,0 +1,314 @@
+// `lumiscope view`: see view.h. The words are sorted into view options, host options
+// (handed to the common host main unchanged), vpslides' DOS options and pictures; the
+// show is planned from what vpslides' own start-up makes of the machine, the pictures
+// are prepared in the scratch directory, which the virtual MS-DOS then has as its
+// current directory, and vpslides runs in this process.
+#include "lumiscope/view.h"
+
+#include <unistd.h>
+
+#include <algorithm>
+#include <charconv>
+#include <csignal>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <string>
+#include <vector>
+
+#include "lumiscope/command_words.h"
+#include "lumiscope/convert.h"
+#include "lumiscope/view_plan.h"
+#include "lumiscope/version.h"
+#include "launch/host_main.h"
+#include "launch/host_options.h"
+#include "slides/main.h"
+
+namespace lumi::lumiscope {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const char* const kPaletteExtensions[] = {".VPX", ".VPV", ".VPW"};
+
+std::string usage() {
+  return
+      "Usage: lumiscope view [host options] [view options] [DOS options] PICTURE|DIRECTORY...\n"
+      "Plays pictures one after another through vpslides on the virtual PC. GIF, RLE and\n"
+      "MacPaint files are shown as they are; JPEG, PNG, WebP, TIFF, BMP and every other\n"
+      "format libvips reads are fitted to the screen (as a 4:3 monitor shows it) and\n"
+      "reduced to a palette with dithering first. A directory stands for the pictures in\n"
+      "it, in name order. Any key ends the show.\n"
+      "\n"
+      "View options:\n"
+      "  --mode=LETTER   the display mode letter for GIF pictures; by default the richest\n"
+      "                  the machine shows: 8 on vga and mcga, 7 on ega, 1 on cga, H on\n"
+      "                  herc and mono, R on pcjr with the DOS option #J\n"
+      "  --delay=S       seconds each picture stays (default 5)\n"
+      "  --once          end after the last picture (else the show starts again)\n"
+      "  --no-fit        no fitting: a larger picture is panned to its far corner\n"
+      "  --colours=N     colours of a converted picture: 2, 4, 8, 16, 32, 64, 128 or 256\n"
+      "                  (default 256); the adapter's own colour rules do the rest\n"
+      "DOS options (+C, #J, /A, ...; see vpslides --help) go to vpslides.\n"
+      "Exit code: the show's; 2 when nothing could be shown.\n"
+      "\n";
+}
+
+bool parseInt(const std::string& text, int lo, int hi, int& out) {
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, out);
+  return !text.empty() && ec == std::errc() && ptr == end && out >= lo && out <= hi;
+}
+
+// The scratch directory's files, for the signal handler, which can only reach static data.
+// Filled before the first file is made and not changed while a handler may run.
+struct ScratchRescue {
+  std::vector<std::string> files;  // every name that may be made
+  std::string dir;                 // the directory itself
+  struct sigaction old[2] = {};    // SIGINT and SIGTERM handlers before ours
+};
+ScratchRescue g_scratch;
+constexpr int kEndSignals[] = {SIGINT, SIGTERM};
+
+void removeScratchFromHandler(int sig) {
+  for (const std::string& f : g_scratch.files) ::unlink(f.c_str());
+  ::rmdir(g_scratch.dir.c_str());
+  std::signal(sig, SIG_DFL);
+  std::raise(sig);
+}
+
+// Removes the scratch directory on the normal ways out, and on SIGINT and SIGTERM.
+class Scratch {
+ public:
+  Scratch() {
+    std::error_code ec;
+    fs::path base = fs::temp_directory_path(ec);
+    if (ec) base = "/tmp";
+    std::string pattern = (base / "lumiscope-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) dir_ = pattern;
+  }
+  ~Scratch() {
+    if (dir_.empty()) return;
+    std::error_code ec;
+    fs::remove_all(dir_, ec);
+    if (armed_) {
+      for (int i = 0; i < 2; ++i) sigaction(kEndSignals[i], &g_scratch.old[i], nullptr);
+    }
+  }
+  Scratch(const Scratch&) = delete;
+  Scratch& operator=(const Scratch&) = delete;
+
+  bool ok() const { return !dir_.empty(); }
+  const std::string& dir() const { return dir_; }
+
+  // Every file name the run may make, known before the first is made.
+  void arm(const std::vector<std::string>& names) {
+    g_scratch.dir = dir_;
+    g_scratch.files.clear();
+    for (const std::string& n : names) g_scratch.files.push_back((fs::path(dir_) / n).string());
+    struct sigaction sa{};
+    sigemptyset(&sa.sa_mask);
+    sa.sa_handler = removeScratchFromHandler;
+    for (int i = 0; i < 2; ++i) sigaction(kEndSignals[i], &sa, &g_scratch.old[i]);
+    armed_ = true;
+  }
+
+ private:
+  std::string dir_;
+  bool armed_ = false;
+};
+
+// A palette file beside a GIF (its name with .VPX, .VPV or .VPW), in either case.
+std::optional<fs::path> paletteBeside(const fs::path& picture, const std::string& ext) {
+  std::string lower = ext;
+  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
+  for (const std::string& e : {ext, lower}) {
+    fs::path p = picture;
+    p.replace_extension(e);
+    std::error_code ec;
+    if (fs::is_regular_file(p, ec)) return p;
+  }
+  return std::nullopt;
+}
+
+// "+C", "#J", "/A", "/38", "-1": not a path unless such a file is there.
+bool looksLikeDosOption(const std::string& w) {
+  if (w.size() < 2) return false;
+  if (w[0] == '+' || w[0] == '#') return true;
+  if (w[0] == '/') return w.size() <= 4 && w.find('/', 1) == std::string::npos;
+  return w[0] == '-' && w.size() == 2 && w[1] >= '1' && w[1] <= '3';
+}
+
+void collect(const std::string& word, std::vector<std::string>& paths) {
+  std::error_code ec;
+  if (fs::is_directory(word, ec)) {
+    std::vector<std::string> inside;
+    for (const auto& entry : fs::directory_iterator(word, ec)) {
+      std::error_code e2;
+      if (entry.is_regular_file(e2)) inside.push_back(entry.path().string());
+    }
+    std::sort(inside.begin(), inside.end());
+    paths.insert(paths.end(), inside.begin(), inside.end());
+  } else {
+    paths.push_back(word);
+  }
+}
+
+}  // namespace
+
+int runView(int argc, char** argv) {
+  const std::string me = argv[0];
+  ViewOptions options;
+  std::vector<std::string> hostWords, dosWords, pictureWords;
+  for (int i = 1; i < argc; ++i) {
+    const std::string w = argv[i];
+    const auto eq = w.find('=');
+    const std::string name = w.substr(0, eq);
+    const std::string value = eq == std::string::npos ? "" : w.substr(eq + 1);
+    std::error_code ec;
+    if (name == "--mode" && value.size() == 1) {
+      options.mode = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
+    } else if (name == "--delay") {
+      if (!parseInt(value, 0, 3600, options.delaySeconds)) {
+        std::cerr << me << ": bad --delay '" << value << "': a number of seconds, 0 to 3600\n";
+        return 2;
+      }
+    } else if (w == "--once") {
+      options.once = true;
+    } else if (w == "--no-fit") {
+      options.fit = false;
+    } else if (name == "--colours" || name == "--colors") {
+      int n = 0;
+      if (!parseInt(value, 2, 256, n) || (n & (n - 1)) != 0) {
+        std::cerr << me << ": bad --colours '" << value << "': 2, 4, 8, 16, 32, 64, 128 or 256\n";
+        return 2;
+      }
+      options.colours = n;
+    } else if (name == "--mode") {
+      std::cerr << me << ": bad --mode '" << value << "': one mode letter\n";
+      return 2;
+    } else if (w.rfind("--", 0) == 0) {
+      hostWords.push_back(w);
+    } else if (!fs::exists(w, ec) && looksLikeDosOption(w)) {
+      dosWords.push_back(w);
+    } else {
+      pictureWords.push_back(w);
+    }
+  }
+
+  std::vector<std::string> hostAndDos = hostWords;
+  hostAndDos.insert(hostAndDos.end(), dosWords.begin(), dosWords.end());
+  int exitCode = 0;
+  const auto host = commandOptions(me, hostAndDos, argv[0], usage(), launch::hostOptionsHelp(), exitCode);
+  if (!host) return exitCode;
+  if (pictureWords.empty()) {
+    std::cerr << me << ": name the pictures to show (see --help)\n";
+    return 2;
+  }
+
+  const ShowFacts facts = startShow(host->machine);
+  if (!facts.started) {
+    std::cerr << me << ": vpslides does not start on this machine: " << facts.startMessage << "\n";
+    return 2;
+  }
+  const char mode = options.mode ? options.mode : defaultMode(facts);
+  if (!modeScreen(mode, facts)) {
+    std::cerr << me << ": mode " << mode << " shows no GIF picture on this machine\n";
+    return 2;
+  }
+
+  std::string error;
+  if (!startImageLibrary(argv[0], error)) {
+    std::cerr << me << ": " << error << "\n";
+    return 2;
+  }
+  std::vector<std::string> paths;
+  for (const std::string& w : pictureWords) collect(w, paths);
+  std::vector<ViewPicture> pictures;
+  for (const std::string& path : paths) {
+    ViewPicture p;
+    std::error_code ec;
+    const std::string absolute = fs::absolute(path, ec).string();
+    if (probePicture(ec ? path : absolute, p, error)) {
+      pictures.push_back(p);
+    } else {
+      std::cerr << me << ": skipped " << path << ": " << error.substr(error.find(": ") + 2) << "\n";
+    }
+  }
+  if (pictures.empty()) {
+    std::cerr << me << ": nothing to show\n";
+    return 2;
+  }
+
+  Scratch scratch;
+  if (!scratch.ok()) {
+    std::cerr << me << ": cannot make a scratch directory\n";
+    return 2;
+  }
+  ViewPlan plan = planView(pictures, options, facts);
+  std::vector<std::string> names{kViewScriptName};
+  for (const PreparedFile& f : plan.files) {
+    names.push_back(f.dosName);
+    for (const char* ext : kPaletteExtensions) names.push_back(fs::path(f.dosName).replace_extension(ext).string());
+  }
+  scratch.arm(names);
+
+  const fs::path dir = scratch.dir();
+  std::vector<PreparedFile> shown;
+  for (PreparedFile& f : plan.files) {
+    const fs::path target = dir / f.dosName;
+    if (f.convert) {
+      if (!convertPicture(f, target.string(), error)) {
+        std::cerr << me << ": skipped " << f.source << ": " << error.substr(error.find(": ") + 2) << "\n";
+        continue;
+      }
+    } else {
+      std::error_code ec;
+      fs::create_symlink(f.source, target, ec);
+      if (ec) {
+        std::cerr << me << ": skipped " << f.source << ": " << ec.message() << "\n";
+        continue;
+      }
+      // The show reads a GIF's palette files by the picture's own name.
+      for (const char* ext : kPaletteExtensions) {
+        if (auto pal = paletteBeside(f.source, ext)) {
+          fs::create_symlink(*pal, fs::path(target).replace_extension(ext), ec);
+        }
+      }
+    }
+    shown.push_back(std::move(f));
+  }
+  plan.files = std::move(shown);
+  if (plan.files.empty()) {
+    std::cerr << me << ": nothing to show\n";
+    return 2;
+  }
+  {
+    std::ofstream script(dir / kViewScriptName, std::ios::binary);
+    script << viewScript(plan);
+    if (!script.flush()) {
+      std::cerr << me << ": cannot write the script in " << dir.string() << "\n";
+      return 2;
+    }
+  }
+
+  // vpslides runs here, through the common host main, with the scratch directory as its
+  // current directory on the virtual PC.
+  std::vector<std::string> words{me};
+  words.insert(words.end(), hostAndDos.begin(), hostAndDos.end());
+  words.push_back(kViewScriptName);
+  std::vector<char*> args;
+  for (std::string& w : words) args.push_back(w.data());
+  args.push_back(nullptr);
+  const std::string scratchDir = dir.string();
+  return launch::hostMain(static_cast<int>(words.size()), args.data(),
+                      {"lumiscope", kLumiscopeVersion, usage(),
+                       [&scratchDir](pc::Machine& machine, std::ostream& diag) {
+                         machine.dos().setCurrentDirectory(machine.dos().dosPath(scratchDir));
+                         return slides::RunSlides(machine, diag);
+                       }});
+}
+
+}  // namespace lumi::lumiscope

@@ -1,0 +1,105 @@
+// lumiscope check: a table of scripts, each with the lines a show would skip and why,
+// against the demonstration pictures and a few files that are no pictures.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "command_run.h"
+#include "lumiscope/pictures.h"
+
+namespace lumi::testing {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct CheckCase {
+  const char* name;
+  const char* machine;
+  const char* script;                        // lines ended by CR LF in the file
+  std::map<int, std::string> skipped;        // line number: part of the reason
+};
+void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
+
+fs::path checkDir() {
+  const fs::path dir = fs::temp_directory_path() / "lumi-check";
+  fs::create_directories(dir);
+  for (const char* p : {"PLASMA.GIF", "MAP.GIF", "PLANET.RLE", "MOON.MAC"}) {
+    fs::copy_file(kApps / p, dir / p, fs::copy_options::overwrite_existing);
+  }
+  std::ofstream(dir / "NOTES.TXT") << "Pictures to show on Friday.\r\n";
+  return dir;
+}
+
+class Check : public ::testing::TestWithParam<CheckCase> {};
+
+TEST_P(Check, NamesEachLineTheShowWouldSkip) {
+  const CheckCase& c = GetParam();
+  const fs::path dir = checkDir();
+  const fs::path script = dir / (std::string(c.name) + ".SCR");
+  {
+    std::ofstream out(script, std::ios::binary);
+    std::string text = c.script;
+    for (size_t at = 0; (at = text.find('\n', at)) != std::string::npos; at += 2) text.replace(at, 1, "\r\n");
+    out << text;
+  }
+  const CommandRun r = runCommand("cd '" + dir.string() + "' && '" + (kApps / "lumiscope").string() +
+                                  "' check --machine=" + c.machine + " " + script.filename().string() + " 2>&1");
+  EXPECT_EQ(r.code, c.skipped.empty() ? 0 : 1) << r.output;
+  std::map<int, std::string> reported;
+  std::istringstream lines(r.output);
+  const std::string prefix = script.filename().string() + ":";
+  for (std::string line; std::getline(lines, line);) {
+    ASSERT_EQ(line.rfind(prefix, 0), 0u) << line;
+    reported[std::stoi(line.substr(prefix.size()))] = line;
+  }
+  for (const auto& [number, reason] : c.skipped) {
+    ASSERT_TRUE(reported.count(number)) << "line " << number << " is not named in:\n" << r.output;
+    EXPECT_NE(reported[number].find(reason), std::string::npos) << reported[number];
+  }
+  EXPECT_EQ(reported.size(), c.skipped.size()) << r.output;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Scripts, Check,
+    ::testing::Values(
+        CheckCase{"CLEAN", "vga", "; a comment\nFPLASMA.GIF\nM8\nm\nD 3\nD $1E\nFMAP.GIF\nM8\nPR\npd\n"
+                  "FPLANET.RLE\nMI\nFMOON.MAC\nM1\nPD\nMA\nW\nQ\n* another comment\n\n", {}},
+        CheckCase{"MISSING", "vga", "FNOPE.GIF\nM8\nPR\nFNODIR\\X.GIF\n",
+                  {{1, "no picture file of that name"}, {2, "no picture is open (NOPE.GIF"},
+                   {3, "no picture is open"}, {4, "no such directory"}}},
+        CheckCase{"NOTAPIC", "vga", "FNOTES.TXT\nM1\n",
+                  {{1, "not a GIF, RLE or MacPaint picture"}, {2, "no picture is open"}}},
+        CheckCase{"BLANKS", "vga", "F PLASMA.GIF\nM8\nFPLASMA.GIF \nM8\n",
+                  {{1, "a blank follows F"}, {2, "no picture is open"}, {3, "ends in a blank"},
+                   {4, "no picture is open"}}},
+        CheckCase{"CGAMODES", "cga", "FPLASMA.GIF\nM8\nM1\nM4\nMH\nM9\nFMOON.MAC\nMA\nM1\n",
+                  {{2, "does not show mode 8"}, {6, "does not show mode 9"},
+                   {8, "does not show MacPaint pictures in mode A"}}},
+        CheckCase{"WIDEZ", "ega", "FMAP.GIF\nMZ\nFPLASMA.GIF\nMZ\nM8\n",
+                  {{2, "up to 320 pixels wide"}, {5, "does not show mode 8"}}},
+        CheckCase{"PAUSES", "vga", "D 0\nD 31\nD x\nD\nD 5\nD 5s\nD -3\nD 30\n",
+                  {{1, "outside 1 to 30"}, {2, "outside 1 to 30"}, {3, "not a whole number"},
+                   {4, "without a number"}, {6, "not a whole number"}, {7, "outside 1 to 30"}}},
+        CheckCase{"NOTCOMMANDS", "vga", "Xyz\n FPLASMA.GIF\n;ok\n#ok\nshow this\n",
+                  {{1, "no command letter"}, {2, "blanks before the command letter"}, {5, "no command letter"}}},
+        CheckCase{"PANS", "vga", "FPLANET.RLE\nM\nPD\nFMAP.GIF\nM8\nPX\nP\nFMOON.MAC\nM1\nPL\n",
+                  {{3, "RLE pictures do not pan"}, {6, "not X"}, {7, "without a direction"},
+                   {10, "scrolls U or D"}}}),
+    [](const ::testing::TestParamInfo<CheckCase>& p) { return std::string(p.param.name); });
+
+TEST(CheckErrors, AScriptThatCannotBeReadOrAMachineWithoutTheShowIsExitCodeTwo) {
+  const std::string check = "'" + (kApps / "lumiscope").string() + "' check ";
+  const CommandRun missing = runCommand(check + "/nonexistent/SHOW.SCR 2>&1");
+  EXPECT_EQ(missing.code, 2);
+  EXPECT_NE(missing.output.find("cannot read the script /nonexistent/SHOW.SCR"), std::string::npos) << missing.output;
+  const CommandRun mda = runCommand(check + "--machine=mda '" + (kApps / "VUPIXS.SCR").string() + "' 2>&1");
+  EXPECT_EQ(mda.code, 2);
+  EXPECT_NE(mda.output.find("Graphics monitor required"), std::string::npos) << mda.output;
+}
+
+}  // namespace
+}  // namespace lumi::testing

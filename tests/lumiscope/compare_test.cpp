@@ -1,0 +1,98 @@
+// lumiscope compare: each panel of the sheet is the png snapshot that lumiscope view
+// takes of the same picture on the same machine in the same mode, scaled by ImageMagick's
+// point sampling; a bad machine list and a bad picture are refused.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "command_run.h"
+#include "lumiscope/compare.h"
+#include "lumiscope/pictures.h"
+
+namespace lumi::lumiscope {
+namespace {
+
+namespace fs = std::filesystem;
+using testing::CommandRun;
+using testing::kApps;
+using testing::runCommand;
+
+TEST(Compare, EachPanelIsThePngSnapshotOfTheSameShowScaled) {
+  const fs::path dir = fs::temp_directory_path() / "lumi-compare";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  // A 640x480 photo-like picture: a diagonal colour ramp with a pale disc (ImageMagick).
+  const fs::path photo = dir / "photo.jpg";
+  ASSERT_EQ(runCommand("convert -size 640x480 gradient:'#c03010'-'#1030c0' -rotate 0 -fill '#f0e080' "
+                       "-draw 'circle 400,200 400,100' -fill '#208020' -draw 'rectangle 40,300 240,440' '" +
+                       photo.string() + "'").code, 0);
+  const char* panels[][2] = {{"cga", "2"}, {"herc", "H"}, {"ega", "7"}, {"vga", "Z"}, {"pcjr", "R"}};
+  std::string list;
+  for (const auto& p : panels) list += std::string(list.empty() ? "" : ",") + p[0] + ":" + p[1];
+  const int height = 300;
+  const fs::path sheetPath = dir / "sheet.png";
+  const CommandRun r = runCommand("'" + (kApps / "lumiscope").string() + "' compare '" + photo.string() +
+                                  "' --machines=" + list + " --height=" + std::to_string(height) + " -o '" +
+                                  sheetPath.string() + "' 2>&1");
+  ASSERT_EQ(r.code, 0) << r.output;
+  const testing::Picture sheet = testing::readPng(sheetPath);
+  const SheetLayout layout = layoutSheet(std::size(panels), height);
+  ASSERT_EQ(sheet.width, layout.width);
+  ASSERT_EQ(sheet.height, layout.height);
+
+  for (size_t i = 0; i < std::size(panels); ++i) {
+    const std::string machine = panels[i][0], mode = panels[i][1];
+    const fs::path shots = dir / ("png-" + machine);
+    const CommandRun v = runCommand("'" + (kApps / "lumiscope").string() + "' view --machine=" + machine +
+                                    " --mode=" + mode + (machine == "pcjr" ? " '#J'" : "") + " --display=png:'" +
+                                    shots.string() + "' --once --delay=1 '" + photo.string() + "' 2>&1");
+    ASSERT_EQ(v.code, 0) << v.output;
+    // The picture: the last graphics snapshot (text screens come with a .txt), as the
+    // show ends on its title screen.
+    std::vector<fs::path> names;
+    for (const auto& e : fs::directory_iterator(shots)) names.push_back(e.path());
+    std::sort(names.begin(), names.end());
+    fs::path snapshot;
+    for (const fs::path& n : names) {
+      fs::path txt = n;
+      txt.replace_extension(".txt");
+      if (n.extension() == ".png" && !fs::exists(txt)) snapshot = n;
+    }
+    ASSERT_FALSE(snapshot.empty()) << machine;
+    const Box& b = layout.panels[i];
+    const fs::path scaled = dir / ("scaled-" + machine + ".ppm");
+    ASSERT_EQ(runCommand("convert '" + snapshot.string() + "' -sample " + std::to_string(b.width) + "x" +
+                         std::to_string(b.height) + "! -type TrueColor -depth 8 '" + scaled.string() + "'").code, 0);
+    const testing::Picture expected = testing::readPpm(scaled);
+    ASSERT_EQ(expected.width, b.width);
+    size_t differ = 0;
+    for (int y = 0; y < b.height; ++y) {
+      for (int x = 0; x < b.width; ++x) differ += sheet.at(b.x + x, b.y + y) != expected.at(x, y);
+    }
+    EXPECT_EQ(differ, 0u) << machine << " mode " << mode << ": pixels differ from " << snapshot;
+    // The caption under the panel holds the console font's light pixels.
+    const Box& c = layout.captions[i];
+    size_t light = 0;
+    for (int y = c.y; y < c.y + c.height; ++y) {
+      for (int x = c.x; x < c.x + c.width; ++x) light += sheet.at(x, y) == 0xD8D8D8;
+    }
+    EXPECT_GT(light, 100u) << machine;
+  }
+  fs::remove_all(dir);
+}
+
+TEST(Compare, RefusesAnUnknownMachineAndAFileThatIsNoPicture) {
+  const std::string compare = "'" + (kApps / "lumiscope").string() + "' compare ";
+  const CommandRun machine = runCommand(compare + "--machines=cga,amiga '" + (kApps / "PLASMA.GIF").string() + "' 2>&1");
+  EXPECT_EQ(machine.code, 2);
+  EXPECT_NE(machine.output.find("unknown machine 'amiga'"), std::string::npos) << machine.output;
+  const CommandRun text = runCommand(compare + "'" + (kApps / "VUPIXS.SCR").string() + "' 2>&1");
+  EXPECT_EQ(text.code, 2);
+  EXPECT_NE(text.output.find("VUPIXS.SCR"), std::string::npos) << text.output;
+}
+
+}  // namespace
+}  // namespace lumi::lumiscope
