@@ -152,9 +152,7 @@ int runCheck(int argc, char** argv) {
   std::vector<std::string> words, scripts;
   for (int i = 1; i < argc; ++i) {
     const std::string w = argv[i];
-    const bool option = w.rfind("--", 0) == 0 || (!w.empty() && (w[0] == '+' || w[0] == '#')) ||
-                        (w.size() == 2 && w[0] == '-' && w[1] >= '1' && w[1] <= '3');
-    (option ? words : scripts).push_back(w);
+    (w.rfind("--", 0) == 0 || isDosOption(w) ? words : scripts).push_back(w);
   }
   int exitCode = 0;
   const auto host = commandOptions(me, words, argv[0], kUsage, "", exitCode);

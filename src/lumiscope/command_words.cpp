@@ -1,6 +1,7 @@
 // Host options of the lumiscope commands: see command_words.h.
 #include "lumiscope/command_words.h"
 
+#include <filesystem>
 #include <iostream>
 
 #include "lumiscope/version.h"
@@ -30,6 +31,15 @@ std::optional<launch::HostOptions> commandOptions(const std::string& me, const s
     return std::nullopt;
   }
   return parsed.options;
+}
+
+bool isDosOption(const std::string& word) {
+  if (word.size() < 2) return false;
+  std::error_code ec;
+  if (std::filesystem::exists(word, ec)) return false;
+  if (word[0] == '+' || word[0] == '#') return true;
+  if (word[0] == '/') return word.size() <= 4 && word.find('/', 1) == std::string::npos;
+  return word[0] == '-' && word.size() == 2 && word[1] >= '1' && word[1] <= '3';
 }
 
 }  // namespace lumi::lumiscope

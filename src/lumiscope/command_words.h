@@ -16,4 +16,8 @@ std::optional<launch::HostOptions> commandOptions(const std::string& me, const s
                                               const char* argv0, const std::string& usage,
                                               const std::string& helpTail, int& exitCode);
 
+// A word the DOS program takes as an option ("+C", "#J", "/A", "/38", "-1") and that
+// names no file here: view and check hand such words to vpslides, not read them.
+bool isDosOption(const std::string& word);
+
 }  // namespace lumi::lumiscope

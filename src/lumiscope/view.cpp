@@ -133,14 +133,6 @@ std::optional<fs::path> paletteBeside(const fs::path& picture, const std::string
   return std::nullopt;
 }
 
-// "+C", "#J", "/A", "/38", "-1": not a path unless such a file is there.
-bool looksLikeDosOption(const std::string& w) {
-  if (w.size() < 2) return false;
-  if (w[0] == '+' || w[0] == '#') return true;
-  if (w[0] == '/') return w.size() <= 4 && w.find('/', 1) == std::string::npos;
-  return w[0] == '-' && w.size() == 2 && w[1] >= '1' && w[1] <= '3';
-}
-
 void collect(const std::string& word, std::vector<std::string>& paths) {
   std::error_code ec;
   if (fs::is_directory(word, ec)) {
@@ -191,7 +183,7 @@ int runView(int argc, char** argv) {
       return 2;
     } else if (w.rfind("--", 0) == 0) {
       hostWords.push_back(w);
-    } else if (!fs::exists(w, ec) && looksLikeDosOption(w)) {
+    } else if (isDosOption(w)) {
       dosWords.push_back(w);
     } else {
       pictureWords.push_back(w);

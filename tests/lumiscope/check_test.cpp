@@ -101,5 +101,17 @@ TEST(CheckErrors, AScriptThatCannotBeReadOrAMachineWithoutTheShowIsExitCodeTwo) 
   EXPECT_NE(mda.output.find("Graphics monitor required"), std::string::npos) << mda.output;
 }
 
+// "#J" allows the PCjr modes; "/V" once counted as a second script.
+TEST(CheckErrors, DosOptionsReachTheShowWhereverTheyStand) {
+  const fs::path dir = checkDir();
+  std::ofstream(dir / "PCJR.SCR", std::ios::binary) << "FPLASMA.GIF\r\nMQ\r\n";
+  const std::string check = "cd '" + dir.string() + "' && '" + (kApps / "lumiscope").string() + "' check --machine=vga ";
+  const CommandRun plain = runCommand(check + "PCJR.SCR 2>&1");
+  EXPECT_EQ(plain.code, 1) << plain.output;
+  EXPECT_NE(plain.output.find("does not show mode Q"), std::string::npos) << plain.output;
+  const CommandRun options = runCommand(check + "/V PCJR.SCR '#J' 2>&1");
+  EXPECT_EQ(options.code, 0) << options.output;
+}
+
 }  // namespace
 }  // namespace lumi::testing
