@@ -123,7 +123,7 @@ class RecordView {
  private:
   pc::Bus& bus_;
   uint32_t at_;
-  uint32_t size_;
+  [[maybe_unused]] uint32_t size_;  // read by the debug check alone
 };
 
 // The ReadBuffer header.
