@@ -41,7 +41,7 @@ struct StoredRow {
 };
 
 // A show with a row sink that records what the decoder hands it.
-struct RecordingShow : slides::SlideShow, RowSink {
+struct RecordingShow final : slides::SlideShow, RowSink {
   using SlideShow::SlideShow;
   void packRow(const uint8_t* pixels, uint16_t n, pc::FarPtr storeRow, uint16_t column,
                uint16_t /*halfPitch*/) override {
