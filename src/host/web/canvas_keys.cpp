@@ -75,14 +75,16 @@ uint16_t modsOf(const PageKey& key, bool shift) {
 
 }  // namespace
 
-WindowKey windowKeyOf(const PageKey& key) {
+WindowKey windowKeyOf(const PageKey& key, bool capsLock) {
   // The keypad and the named keys go by place: Num Lock decides what the keypad types.
   if (const SDL_Keycode named = namedKey(key.code)) return {named, modsOf(key, key.shift)};
   const bool typed = key.key.size() == 1 && key.key[0] > ' ' && key.key[0] < 0x7F;
   if (typed && !key.ctrl && !key.alt) {
     const char c = key.key[0];
-    if (c >= 'a' && c <= 'z') return {c, modsOf(key, key.shift)};
-    if (c >= 'A' && c <= 'Z') return {static_cast<char>(c - 'A' + 'a'), modsOf(key, key.shift)};
+    // The letter's case is what the user typed; Shift is what gives it under the PC's
+    // Caps Lock.
+    if (c >= 'a' && c <= 'z') return {c, modsOf(key, capsLock)};
+    if (c >= 'A' && c <= 'Z') return {static_cast<char>(c - 'A' + 'a'), modsOf(key, !capsLock)};
     const auto [plain, shifted] = usKeyTyping(c);
     if (pckeys::scanOfChar(static_cast<uint8_t>(plain)) != 0) return {plain, modsOf(key, shifted)};
   }
@@ -91,13 +93,13 @@ WindowKey windowKeyOf(const PageKey& key) {
 }
 
 WindowKeyAction PageKeyTranslator::down(const PageKey& key) {
-  const WindowKey k = windowKeyOf(key);
+  const WindowKey k = windowKeyOf(key, window_.capsLock());
   if (k.sym == 0) return {};
   return window_.down(k.sym, k.mod, key.repeat);
 }
 
 WindowKeyAction PageKeyTranslator::up(const PageKey& key) {
-  const WindowKey k = windowKeyOf(key);
+  const WindowKey k = windowKeyOf(key, window_.capsLock());
   if (k.sym == 0) return {};
   return window_.up(k.sym);
 }

@@ -24,12 +24,13 @@ struct PageKey {
   bool repeat = false;  // held down long enough to repeat
 };
 
-// The window's key and modifiers for a page key; sym 0 when it has none.
+// The window's key and modifiers for a page key, with the PC's Caps Lock as given;
+// sym 0 when it has none.
 struct WindowKey {
   SDL_Keycode sym = 0;
   uint16_t mod = 0;
 };
-WindowKey windowKeyOf(const PageKey& key);
+WindowKey windowKeyOf(const PageKey& key, bool capsLock);
 
 class PageKeyTranslator {
  public:
