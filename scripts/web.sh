@@ -60,7 +60,7 @@ case "${1:-}" in
   serve) serve ;;
   test)
     build
-    cmake --build build -j"$(nproc)" --target vpslides vpsetup
+    cmake --build build -j"$(nproc)" --target vpslides vpsetup lumiscope
     node tests/web/page_test.mjs
     ;;
   *) echo "usage: scripts/web.sh build|serve|test" >&2; exit 2 ;;

@@ -45,10 +45,12 @@ function clearScreens() {
   screens.splice(0).forEach((s) => s.figure.remove());
 }
 
-// The 4:3 area a screen gets: the page's width shared among the screens, at most 960 wide.
+// The 4:3 area a screen gets: the page's width shared among the screens, within the
+// window's height, at most 960 wide.
 function area(count) {
-  const room = Math.max(320, (screensBox.clientWidth - 40) / count - 16 * (count - 1));
-  const width = Math.min(960, Math.floor(room / 4) * 4);
+  const across = (screensBox.clientWidth - 40) / count - 16 * (count - 1);
+  const down = (window.innerHeight - screensBox.getBoundingClientRect().top - 60) * 4 / 3;
+  const width = Math.min(960, Math.floor(Math.max(320, Math.min(across, down)) / 4) * 4);
   return { width, height: width * 3 / 4 };
 }
 
@@ -188,7 +190,7 @@ async function run(program, words, directory) {
     current.exitCode = -1;
     status(`${program} failed: ${error}`);
   }).finally(() => { current.run = null; });
-  screensBox.focus();
+  screensBox.focus({ preventScroll: true });
   return current.run;
 }
 

@@ -3,7 +3,8 @@
 // picture pixel for pixel (after undoing the page's whole-pixel enlargement); keys typed
 // into the page make vpsetup write the same VUPIX.CFG as the native program given the same
 // keys, and the file is still there after a reload; every demonstration show plays on
-// its machine; pictures opened in the page are shown.
+// its machine; pictures opened in the page are fitted, reduced and shown as `lumiscope
+// view` shows them.
 // Run by scripts/web.sh test after the site and the native programs are built. The server
 // and the browser end on every way out.
 import { spawn, execFileSync } from 'node:child_process';
@@ -200,6 +201,64 @@ try {
       expect(page.errors.length === 0, `${script}: ${page.errors.join('; ')}`);
       await page.context().close();
     }
+  });
+
+  await check('pictures opened in the page are fitted and shown as lumiscope view shows them', async () => {
+    // A portrait: on a 4:3 screen it stands centred between black bars.
+    const photo = path.join(scratch, 'portrait.jpg');
+    execFileSync('convert', ['-size', '300x400', 'gradient:#ff9a3c-#1b2a6b', '-fill', '#fff2b0',
+                             '-draw', 'circle 150,120 150,60', photo]);
+    const notes = path.join(scratch, 'notes.txt');
+    fs.writeFileSync(notes, 'not a picture\n');
+    const shots = path.join(scratch, 'view');
+    execFileSync(path.join(native, 'lumiscope'), ['view', '--machine=vga', '--once', `--display=png:${shots}`, photo],
+                 { stdio: 'ignore' });
+    const want = fs.readdirSync(shots).filter((f) => /^\d{4}\.png$/.test(f)).sort()
+      .find((f) => !fs.existsSync(path.join(shots, f.replace('.png', '.txt'))));
+    const dataUrl = 'data:image/png;base64,' + fs.readFileSync(path.join(shots, want)).toString('base64');
+
+    const page = await openPage(`${url}?machine=vga`);
+    await page.waitForFunction(() => lumi.screens[0] && lumi.screens[0].frames > 0, null, { timeout: 30000 });
+    await page.setInputFiles('#pictures', [photo, path.join(native, 'MOON.MAC'), notes]);
+    await page.waitForFunction(() => lumi.screens[0] && lumi.screens[0].native.width === 320, null, { timeout: 60000 });
+    await page.waitForTimeout(500);
+    const r = await page.evaluate(async (dataUrl) => {
+      const image = new Image();
+      image.src = dataUrl;
+      await image.decode();
+      const ref = document.createElement('canvas');
+      ref.width = image.width;
+      ref.height = image.height;
+      ref.getContext('2d').drawImage(image, 0, 0);
+      const want = ref.getContext('2d').getImageData(0, 0, ref.width, ref.height).data;
+      const s = lumi.screens[0].native;
+      const got = s.getContext('2d').getImageData(0, 0, s.width, s.height).data;
+      // The columns the picture covers, and how far its colours are from libvips'.
+      const covered = (d, w, h) => {
+        const cols = [];
+        for (let x = 0; x < w; x++) {
+          let any = false;
+          for (let y = 0; y < h && !any; y++) any = d[(y * w + x) * 4] + d[(y * w + x) * 4 + 1] + d[(y * w + x) * 4 + 2] > 0;
+          cols.push(any ? 1 : 0);
+        }
+        return cols.join('');
+      };
+      let sum = 0;
+      for (let i = 0; i < want.length; i += 4) {
+        for (let c = 0; c < 3; c++) sum += Math.abs(want[i + c] - got[i + c]);
+      }
+      return { size: [s.width, s.height, ref.width, ref.height], sameBox: covered(want, ref.width, ref.height) === covered(got, s.width, s.height),
+               meanDifference: sum / (want.length / 4 * 3),
+               script: new TextDecoder().decode(new Uint8Array(lumi.readFile('/view/VIEW.SCR'))),
+               output: document.getElementById('output').textContent };
+    }, dataUrl);
+    expect(r.size.join() === '320,200,320,200', `sizes ${r.size}`);
+    expect(r.sameBox, 'the picture is not placed where lumiscope view places it');
+    expect(r.meanDifference < 10, `colours differ by ${r.meanDifference} on average`);
+    expect(/FP0002\.MAC\r\nM1\r\nPD\r\n/.test(r.script), `the MacPaint picture is not in the show:\n${r.script}`);
+    expect(r.output.includes('skipped notes.txt'), `no word on the file that is no picture: ${r.output}`);
+    expect(page.errors.length === 0, page.errors.join('; '));
+    await page.context().close();
   });
 } catch (e) {
   console.log(`FAILED setting up: ${e.stack || e}`);
