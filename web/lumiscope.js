@@ -131,8 +131,12 @@ function startSound() {
   speaker(sound.hz);
 }
 
+// The last tones asked for, for the page's test.
+const tones = [];
+
 function speaker(hz) {
   sound.hz = hz;
+  if (hz > 0 && tones.push(hz) > 100) tones.shift();
   if (!sound.context) return;
   const t = sound.context.currentTime;
   if (hz > 0) sound.oscillator.frequency.setValueAtTime(Math.min(hz, 20000), t);
@@ -338,6 +342,8 @@ $('script').value = wanted.script;
 window.lumi = {
   current,
   screens,
+  tones,
+  sound,
   readFile: (path) => Array.from(FS.readFile(path)),
   stop,
   startPicked,

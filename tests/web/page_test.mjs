@@ -1,10 +1,10 @@
 // The web page in headless chromium, against the programs built for Linux: the CGA
 // demonstration's canvas, once it settles on a picture, equals the native snapshot of that
-// picture pixel for pixel (after undoing the page's whole-pixel enlargement); keys typed
-// into the page make vpsetup write the same VUPIX.CFG as the native program given the same
-// keys, and the file is still there after a reload; every demonstration show plays on
-// its machine; pictures opened in the page are fitted, reduced and shown as `lumiscope
-// view` shows them.
+// picture pixel for pixel (after undoing the page's whole-pixel enlargement), and so does
+// the screenshot; keys typed into the page make vpsetup write the same VUPIX.CFG as the
+// native program given the same keys, the file is still there after a reload and a beep
+// reaches the page's speaker; every demonstration show plays on its machine; pictures
+// opened in the page are fitted, reduced and shown as `lumiscope view` shows them.
 // Run by scripts/web.sh test after the site and the native programs are built. The server
 // and the browser end on every way out.
 import { spawn, execFileSync } from 'node:child_process';
@@ -115,6 +115,24 @@ async function waitForPicture(page, pngFile, timeoutMs) {
   }, { dataUrl, timeoutMs });
 }
 
+// Whether two png files hold the same picture, decoded by the browser.
+async function samePng(page, a, b) {
+  const urls = [a, b].map((f) => 'data:image/png;base64,' + fs.readFileSync(f).toString('base64'));
+  return page.evaluate(async (urls) => {
+    const pixels = await Promise.all(urls.map(async (url) => {
+      const image = new Image();
+      image.src = url;
+      await image.decode();
+      const c = document.createElement('canvas');
+      c.width = image.width;
+      c.height = image.height;
+      c.getContext('2d').drawImage(image, 0, 0);
+      return `${c.width}x${c.height}:` + c.getContext('2d').getImageData(0, 0, c.width, c.height).data.join();
+    }));
+    return pixels[0] === pixels[1];
+  }, urls);
+}
+
 // Native vpsetup: a copy in a folder of its own, so VUPIX.CFG is written beside it.
 function nativeSetup(keyScript) {
   const dir = path.join(scratch, 'setup');
@@ -162,6 +180,12 @@ try {
       const r = await waitForPicture(page, path.join(shots, png), 90000);
       expect(r.equal, `${png}: ${r.last}`);
     }
+    // The screenshot button saves the screen at its native resolution.
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#screenshot')]);
+    const saved = path.join(scratch, download.suggestedFilename());
+    await download.saveAs(saved);
+    expect(await samePng(page, saved, path.join(shots, pictures[pictures.length - 1])),
+           `the screenshot ${download.suggestedFilename()} is not the native picture`);
     expect(page.errors.length === 0, page.errors.join('; '));
     await page.context().close();
   });
@@ -182,6 +206,11 @@ try {
     await page.waitForFunction(() => lumi.screens[0] && lumi.screens[0].frames > 0, null, { timeout: 30000 });
     const kept = await page.evaluate(() => lumi.readFile('/settings/VUPIX.CFG'));
     expect(JSON.stringify(kept) === JSON.stringify(want), 'VUPIX.CFG was not kept in the browser\'s storage');
+    // F5 does not apply on the form: the program beeps, and the page's speaker hears it.
+    await page.click('#screens');
+    await page.keyboard.press('F5');
+    await page.waitForFunction(() => lumi.tones.includes(1044), null, { timeout: 10000 });
+    expect(await page.evaluate(() => lumi.sound.context !== null), 'no sound after a click and a key');
     expect(page.errors.length === 0, page.errors.join('; '));
     await page.context().close();
   });
