@@ -70,6 +70,19 @@ function expect(condition, message) {
 // A page on a fresh profile (its own storage); page errors fail the check that sees them.
 async function openPage(url) {
   const context = await browser.newContext({ viewport: { width: 1100, height: 900 } });
+  // The browser decodes the png files the checks compare with.
+  await context.addInitScript(() => {
+    window.pngPixels = async (url) => {
+      const image = new Image();
+      image.src = url;
+      await image.decode();
+      const c = document.createElement('canvas');
+      c.width = image.width;
+      c.height = image.height;
+      c.getContext('2d').drawImage(image, 0, 0);
+      return c.getContext('2d').getImageData(0, 0, c.width, c.height);
+    };
+  });
   const page = await context.newPage();
   page.errors = [];
   page.on('pageerror', (e) => page.errors.push(e.message));
@@ -81,15 +94,8 @@ async function openPage(url) {
 async function waitForPicture(page, pngFile, timeoutMs) {
   const dataUrl = 'data:image/png;base64,' + fs.readFileSync(pngFile).toString('base64');
   return page.evaluate(async ({ dataUrl, timeoutMs }) => {
-    const image = new Image();
-    image.src = dataUrl;
-    await image.decode();
-    const ref = document.createElement('canvas');
-    ref.width = image.width;
-    ref.height = image.height;
-    const refCtx = ref.getContext('2d');
-    refCtx.drawImage(image, 0, 0);
-    const want = refCtx.getImageData(0, 0, ref.width, ref.height).data;
+    const ref = await pngPixels(dataUrl);
+    const want = ref.data;
     const deadline = performance.now() + timeoutMs;
     let last = 'no frame';
     while (performance.now() < deadline) {
@@ -120,14 +126,8 @@ async function samePng(page, a, b) {
   const urls = [a, b].map((f) => 'data:image/png;base64,' + fs.readFileSync(f).toString('base64'));
   return page.evaluate(async (urls) => {
     const pixels = await Promise.all(urls.map(async (url) => {
-      const image = new Image();
-      image.src = url;
-      await image.decode();
-      const c = document.createElement('canvas');
-      c.width = image.width;
-      c.height = image.height;
-      c.getContext('2d').drawImage(image, 0, 0);
-      return `${c.width}x${c.height}:` + c.getContext('2d').getImageData(0, 0, c.width, c.height).data.join();
+      const p = await pngPixels(url);
+      return `${p.width}x${p.height}:` + p.data.join();
     }));
     return pixels[0] === pixels[1];
   }, urls);
@@ -252,14 +252,8 @@ try {
     await page.waitForFunction(() => lumi.screens[0] && lumi.screens[0].native.width === 320, null, { timeout: 60000 });
     await page.waitForTimeout(500);
     const r = await page.evaluate(async (dataUrl) => {
-      const image = new Image();
-      image.src = dataUrl;
-      await image.decode();
-      const ref = document.createElement('canvas');
-      ref.width = image.width;
-      ref.height = image.height;
-      ref.getContext('2d').drawImage(image, 0, 0);
-      const want = ref.getContext('2d').getImageData(0, 0, ref.width, ref.height).data;
+      const ref = await pngPixels(dataUrl);
+      const want = ref.data;
       const s = lumi.screens[0].native;
       const got = s.getContext('2d').getImageData(0, 0, s.width, s.height).data;
       // The columns the picture covers, and how far its colours are from libvips'.
