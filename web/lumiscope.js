@@ -167,16 +167,23 @@ function syncSettings(populate) {
   }));
 }
 
-// Ends the running program as closing its window would, and waits for it.
+// Ends the running program as closing its window would (a show ends after its current
+// command), and waits for it.
 async function stop() {
-  if (!current.run) return;
-  current.stop = true;
-  await current.run;
+  while (current.run) {
+    current.stop = true;
+    status(`Ending ${current.program}…`);
+    await current.run;
+  }
 }
 
-// Runs a program: words are its host options and DOS command line.
+// Runs a program: words are its host options and DOS command line. Of several runs asked
+// for while one ends, the last one asked for starts.
+let asked = 0;
 async function run(program, words, directory) {
+  const mine = ++asked;
   await stop();
+  if (mine !== asked) return;
   current.stop = false;
   current.program = program;
   current.exitCode = null;
