@@ -1,19 +1,20 @@
 // The web page's front end: each screen drawn on a canvas of the page, keys from the
 // page's key events (emscripten's html5.h), the speaker through Web Audio. The page's
-// script (web/lumi_page.js, linked in as the functions below) draws and sounds; this side
-// decides when, and gives the browser its turn while the program runs: the build runs
-// the program under Asyncify, so a pause here lets the page draw, take keys and play.
+// script (web/lumiscope.js, reached through web/lumi_page_library.js) draws and sounds;
+// this side decides when, and gives the browser its turn while the program runs: the
+// build runs the program under Asyncify, so a pause here lets the page draw, take keys
+// and play.
 #pragma once
 
 #include <cstdint>
 #include <deque>
 #include <vector>
 
-#include "host/web/canvas_keys.h"
 #include "host/display.h"
 #include "host/make_display.h"
+#include "host/web/canvas_keys.h"
 
-// The page's side (web/lumi_page.js).
+// The page's side (web/lumi_page_library.js).
 extern "C" {
 // Shows a frame of 0x00RRGGBB pixels on the canvas of screen `screen`; name is "",
 // "mono" or "colour", mode the frame's short description.
