@@ -12,7 +12,7 @@ site=build-web/site
 export NODE_PATH=/usr/share/nodejs${NODE_PATH:+:$NODE_PATH}
 
 install_packages() {
-  local packages=(emscripten nodejs npm chromium chromium-driver) missing=()
+  local packages=(emscripten nodejs npm chromium) missing=()
   for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed" || missing+=("$p")
   done
