@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 
 # folder      what it may include
 table='
-app           launch lumiscope slides setup textscreen pc host
+app           launch lumiscope slides setup video decode textscreen pc host
 lumiscope     launch slides video decode setup textscreen pc host
 launch        pc host
 slides        video decode setup textscreen pc

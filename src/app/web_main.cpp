@@ -1,0 +1,213 @@
+// The web page's program: vpslides and vpsetup on the virtual PC, and the planning step
+// of `lumiscope view` for the pictures a user opens, called from the page's script
+// (web/lumiscope.js). Nothing starts by itself: the page runs one program at a time.
+//
+// The programs wait as they do on Linux (a key wait polls and sleeps, a pause sleeps); the
+// build routes the C library's nanosleep, under std::this_thread::sleep_for, to
+// emscripten_sleep, and Asyncify turns each sleep into a turn of the browser's event
+// loop, so an idle key wait leaves the page idle.
+#include <emscripten.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "decode/detect.h"
+#include "launch/host_main.h"
+#include "launch/host_options.h"
+#include "lumiscope/started_show.h"
+#include "lumiscope/view_plan.h"
+#include "pc/machine/machine.h"
+#include "setup/editor.h"
+#include "slides/main.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+namespace ls = lumi::lumiscope;
+
+std::vector<std::string> splitLines(const std::string& text) {
+  std::vector<std::string> out;
+  std::istringstream in(text);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+std::vector<std::string> splitTabs(const std::string& line) {
+  std::vector<std::string> out;
+  size_t start = 0;
+  for (size_t tab; (tab = line.find('\t', start)) != std::string::npos; start = tab + 1) {
+    out.push_back(line.substr(start, tab - start));
+  }
+  out.push_back(line.substr(start));
+  return out;
+}
+
+int number(const std::string& s, int fallback) {
+  char* end = nullptr;
+  const long v = std::strtol(s.c_str(), &end, 10);
+  return end != s.c_str() && *end == '\0' && v >= -1000000 && v <= 1000000 ? static_cast<int>(v) : fallback;
+}
+
+char* copyOut(const std::string& s) {
+  char* out = static_cast<char*>(std::malloc(s.size() + 1));
+  std::memcpy(out, s.c_str(), s.size() + 1);
+  return out;
+}
+
+// What a file is to the show. The page's own decoders read it first (width > 0 when they
+// could), as libvips does for `lumiscope view`: a photo may hold the RLE escape by chance.
+bool probe(const std::string& path, int width, int height, ls::ViewPicture& picture, std::string& why) {
+  picture.source = path;
+  std::vector<uint8_t> head(1024, 0);
+  std::ifstream in(path, std::ios::binary);
+  if (!in) {
+    why = "cannot be read";
+    return false;
+  }
+  in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
+  if (std::memcmp(head.data(), "GIF", 3) == 0) {
+    picture.kind = ls::SourceKind::Gif;
+    picture.width = head[6] | head[7] << 8;
+    picture.height = head[8] | head[9] << 8;
+    return true;
+  }
+  if (width > 0 && height > 0) {
+    picture.kind = ls::SourceKind::Convert;
+    picture.width = width;
+    picture.height = height;
+    return true;
+  }
+  uint16_t paintOffset = 0;
+  switch (lumi::decode::classifyFirstBytes(head.data(), paintOffset)) {
+    case lumi::decode::ImageKind::Rle: picture.kind = ls::SourceKind::Rle; return true;
+    case lumi::decode::ImageKind::MacPaint: picture.kind = ls::SourceKind::MacPaint; return true;
+    default: why = "not a picture the page can read"; return false;
+  }
+}
+
+const lumi::launch::HostProgram* programNamed(const std::string& name) {
+  static const lumi::launch::HostProgram kSlides{
+      "vpslides", "vpslides (Lumiscope " LUMI_PRODUCT_VERSION ") 8.21", "",
+      [](lumi::pc::Machine& machine, std::ostream& diag) { return lumi::slides::RunSlides(machine, diag); }};
+  static const lumi::launch::HostProgram kSetup{
+      "vpsetup", "vpsetup (Lumiscope " LUMI_PRODUCT_VERSION ") 8.51", "",
+      [](lumi::pc::Machine& machine, std::ostream& diag) { return lumi::setup::RunSetup(machine, diag); }};
+  if (name == "vpslides") return &kSlides;
+  if (name == "vpsetup") return &kSetup;
+  return nullptr;
+}
+
+}  // namespace
+
+extern "C" {
+
+// Runs a program. words: one a line, the program's file first (its folder is the program
+// directory, where VUPIX.CFG and VIDEO.DRV are), then host options and the DOS command
+// line. The current directory is the page's to set. Returns the exit code.
+int lumi_web_run(const char* words) {
+  std::vector<std::string> w = splitLines(words);
+  if (w.empty()) return 2;
+  const lumi::launch::HostProgram* program = programNamed(fs::path(w[0]).filename().string());
+  if (!program) {
+    std::cerr << "no program " << w[0] << "\n";
+    return 2;
+  }
+  std::vector<char*> argv;
+  for (std::string& word : w) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const int code = lumi::launch::hostMain(static_cast<int>(w.size()), argv.data(), *program);
+  std::cout.flush();
+  return code;
+}
+
+// The plan of a view run over the pictures in a folder. request: "key=value" lines
+// (program: vpslides' file; dir: the folder; machine; mode, delay, once, fit, colours
+// as `lumiscope view` takes them) and a line "picture=PATH<TAB>WIDTH<TAB>HEIGHT" for each
+// picture, with the size the page's decoders found (0 when they could not read it).
+// With write set, the pictures whose files are not in the folder (a conversion failed)
+// drop out and the script is written there. Returns lines of tab-separated fields:
+// "file", DOS name, source, convert (0/1), canvas width and height, box x, y, width,
+// height, colours; "skipped", path, why; "error", message. The caller frees it.
+char* lumi_web_plan_view(const char* request, int write) {
+  std::string program = "vpslides", dir = ".", machine = "vga";
+  ls::ViewOptions options;
+  std::vector<ls::ViewPicture> pictures;
+  std::ostringstream out;
+  for (const std::string& line : splitLines(request)) {
+    const size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    const std::string key = line.substr(0, eq), value = line.substr(eq + 1);
+    if (key == "program") program = value;
+    else if (key == "dir") dir = value;
+    else if (key == "machine") machine = value;
+    else if (key == "mode") options.mode = value.size() == 1 ? static_cast<char>(std::toupper(value[0])) : 0;
+    else if (key == "delay") options.delaySeconds = std::clamp(number(value, 5), 0, 3600);
+    else if (key == "once") options.once = value == "1";
+    else if (key == "fit") options.fit = value != "0";
+    else if (key == "colours") {
+      const int n = number(value, 256);
+      options.colours = n >= 2 && n <= 256 && (n & (n - 1)) == 0 ? n : 256;
+    } else if (key == "picture") {
+      const std::vector<std::string> f = splitTabs(value);
+      ls::ViewPicture p;
+      std::string why;
+      if (probe(f[0], f.size() > 1 ? number(f[1], 0) : 0, f.size() > 2 ? number(f[2], 0) : 0, p, why)) {
+        pictures.push_back(p);
+      } else {
+        out << "skipped\t" << f[0] << "\t" << why << "\n";
+      }
+    }
+  }
+  std::vector<std::string> env;
+  const auto parsed = lumi::launch::parseHostOptions({"--machine=" + machine}, env, program);
+  if (!parsed.error.empty()) {
+    out << "error\t" << parsed.error << "\n";
+    return copyOut(out.str());
+  }
+  const ls::ShowFacts facts = ls::startShow(parsed.options.machine);
+  if (!facts.started) {
+    out << "error\tvpslides does not start on this machine: " << facts.startMessage << "\n";
+    return copyOut(out.str());
+  }
+  const char mode = options.mode ? options.mode : ls::defaultMode(facts);
+  if (!ls::modeScreen(mode, facts)) {
+    out << "error\tmode " << mode << " shows no GIF picture on this machine\n";
+    return copyOut(out.str());
+  }
+  ls::ViewPlan plan = ls::planView(pictures, options, facts);
+  if (write) {
+    std::erase_if(plan.files, [&](const ls::PreparedFile& f) {
+      std::error_code ec;
+      return !fs::exists(fs::path(dir) / f.dosName, ec);
+    });
+    std::ofstream script(fs::path(dir) / ls::kViewScriptName, std::ios::binary);
+    script << ls::viewScript(plan);
+    if (plan.files.empty() || !script.flush()) out << "error\tnothing to show\n";
+  }
+  for (const ls::PreparedFile& f : plan.files) {
+    const ls::Placement& p = f.place;
+    out << "file\t" << f.dosName << "\t" << f.source << "\t" << (f.convert ? 1 : 0) << "\t"
+        << p.canvasWidth << "\t" << p.canvasHeight << "\t" << p.x << "\t" << p.y << "\t" << p.width
+        << "\t" << p.height << "\t" << f.colours << "\n";
+  }
+  return copyOut(out.str());
+}
+
+// The C library's sleep, for std::this_thread::sleep_for: the browser's turn (see above).
+int __wrap_nanosleep(const struct timespec* request, struct timespec* remaining) {
+  const double ms = static_cast<double>(request->tv_sec) * 1000 + static_cast<double>(request->tv_nsec) / 1e6;
+  emscripten_sleep(static_cast<unsigned>(ms + 0.5));
+  if (remaining) *remaining = {};
+  return 0;
+}
+
+}  // extern "C"

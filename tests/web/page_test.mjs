@@ -1,0 +1,295 @@
+// The web page in headless chromium, against the programs built for Linux: the CGA
+// demonstration's canvas, once it settles on a picture, equals the native snapshot of that
+// picture pixel for pixel (after undoing the page's whole-pixel enlargement), and so does
+// the screenshot; keys typed into the page make vpsetup write the same VUPIX.CFG as the
+// native program given the same keys, the file is still there after a reload and a beep
+// reaches the page's speaker; every demonstration show plays on its machine; pictures
+// opened in the page are fitted, reduced and shown as `lumiscope view` shows them.
+// Run by scripts/web.sh test after the site and the native programs are built. The server
+// and the browser end on every way out.
+import { spawn, execFileSync } from 'node:child_process';
+import { createRequire } from 'node:module';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+
+const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
+const require = createRequire(path.join(root, 'web/package.json'));
+const { chromium } = require('playwright-core');
+const site = path.join(root, 'build-web/site');
+const native = path.join(root, 'build/src/app');
+const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'lumi-web-'));
+
+let server = null;
+let browser = null;
+function cleanUp() {
+  if (server && server.exitCode === null) {
+    try { process.kill(-server.pid, 'SIGTERM'); } catch { /* already gone */ }
+  }
+  fs.rmSync(scratch, { recursive: true, force: true });
+}
+process.on('exit', cleanUp);
+for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
+  process.on(signal, async () => {
+    if (browser) await browser.close().catch(() => {});
+    process.exit(130);
+  });
+}
+
+// The server on a port the system picks free; resolves with its address.
+function startServer() {
+  return new Promise((resolve, reject) => {
+    const code = 'import http.server, functools, sys\n' +
+      'h = functools.partial(http.server.SimpleHTTPRequestHandler, directory=sys.argv[1])\n' +
+      'h.func.log_message = lambda *a: None\n' +
+      's = http.server.ThreadingHTTPServer(("127.0.0.1", 0), h)\n' +
+      'print(s.server_address[1], flush=True)\n' +
+      's.serve_forever()\n';
+    server = spawn('python3', ['-c', code, site], { detached: true, stdio: ['ignore', 'pipe', 'inherit'] });
+    server.on('error', reject);
+    server.stdout.once('data', (d) => resolve(`http://127.0.0.1:${String(d).trim()}/index.html`));
+  });
+}
+
+const results = [];
+async function check(name, body) {
+  try {
+    await body();
+    results.push([name, true]);
+    console.log(`ok ${name}`);
+  } catch (e) {
+    results.push([name, false]);
+    console.log(`FAILED ${name}: ${e.stack || e}`);
+  }
+}
+function expect(condition, message) {
+  if (!condition) throw new Error(message);
+}
+
+// A page on a fresh profile (its own storage); page errors fail the check that sees them.
+async function openPage(url) {
+  const context = await browser.newContext({ viewport: { width: 1100, height: 900 } });
+  // The browser decodes the png files the checks compare with.
+  await context.addInitScript(() => {
+    window.pngPixels = async (url) => {
+      const image = new Image();
+      image.src = url;
+      await image.decode();
+      const c = document.createElement('canvas');
+      c.width = image.width;
+      c.height = image.height;
+      c.getContext('2d').drawImage(image, 0, 0);
+      return c.getContext('2d').getImageData(0, 0, c.width, c.height);
+    };
+  });
+  const page = await context.newPage();
+  page.errors = [];
+  page.on('pageerror', (e) => page.errors.push(e.message));
+  await page.goto(url);
+  return page;
+}
+
+// Waits until the screen's canvas, sampled at one pixel per native pixel, equals the png.
+async function waitForPicture(page, pngFile, timeoutMs) {
+  const dataUrl = 'data:image/png;base64,' + fs.readFileSync(pngFile).toString('base64');
+  return page.evaluate(async ({ dataUrl, timeoutMs }) => {
+    const ref = await pngPixels(dataUrl);
+    const want = ref.data;
+    const deadline = performance.now() + timeoutMs;
+    let last = 'no frame';
+    while (performance.now() < deadline) {
+      const s = lumi.screens[0];
+      if (s && s.canvas.width % ref.width === 0 && s.canvas.height % ref.height === 0) {
+        const sx = s.canvas.width / ref.width, sy = s.canvas.height / ref.height;
+        const got = s.canvas.getContext('2d').getImageData(0, 0, s.canvas.width, s.canvas.height).data;
+        let differ = 0;
+        for (let y = 0; y < ref.height; y++) {
+          for (let x = 0; x < ref.width; x++) {
+            const g = ((y * sy) * s.canvas.width + x * sx) * 4, w = (y * ref.width + x) * 4;
+            if (got[g] !== want[w] || got[g + 1] !== want[w + 1] || got[g + 2] !== want[w + 2]) differ++;
+          }
+        }
+        if (differ === 0) return { equal: true, scale: [sx, sy] };
+        last = `${differ} pixels differ at scale ${sx}x${sy}`;
+      } else if (s) {
+        last = `canvas ${s.canvas.width}x${s.canvas.height} for a ${ref.width}x${ref.height} picture`;
+      }
+      await new Promise((r) => setTimeout(r, 50));
+    }
+    return { equal: false, last };
+  }, { dataUrl, timeoutMs });
+}
+
+// Whether two png files hold the same picture, decoded by the browser.
+async function samePng(page, a, b) {
+  const urls = [a, b].map((f) => 'data:image/png;base64,' + fs.readFileSync(f).toString('base64'));
+  return page.evaluate(async (urls) => {
+    const pixels = await Promise.all(urls.map(async (url) => {
+      const p = await pngPixels(url);
+      return `${p.width}x${p.height}:` + p.data.join();
+    }));
+    return pixels[0] === pixels[1];
+  }, urls);
+}
+
+// Native vpsetup: a copy in a folder of its own, so VUPIX.CFG is written beside it.
+function nativeSetup(keyScript) {
+  const dir = path.join(scratch, 'setup');
+  fs.mkdirSync(dir);
+  fs.copyFileSync(path.join(native, 'vpsetup'), path.join(dir, 'vpsetup'));
+  fs.chmodSync(path.join(dir, 'vpsetup'), 0o755);
+  execFileSync(path.join(dir, 'vpsetup'), ['--display=none', `--keys=${keyScript}`], { cwd: dir, stdio: 'ignore' });
+  return [...fs.readFileSync(path.join(dir, 'VUPIX.CFG'))];
+}
+
+// The same edit as tests/setup/program_test.cpp makes: [key script word, page key or text].
+const SETUP_KEYS = [
+  ['"1"', '1'], ['Enter'], ['Enter'], ['Enter'], ['"0"', '0'], ['Enter'], ['Enter'], ['Enter'],
+  ['Enter'], ['Enter'], ['Enter'], ['"c"', 'c'], ['Enter'], ['"2"', '2'], ['Enter'], ['Enter'],
+  ['"j"', 'j'], ['Enter'], ['"s"', 's'], ['Enter'], ['Ctrl-Y', 'Control+y'], ['"64"', '64'],
+  ['Enter'], ['"*.RLE"', '*.RLE'], ['Enter'], ['Enter'], ['Backspace'], ['"y"', 'y'], ['Enter'],
+  ['"C:\\\\TEMP"', 'C:\\TEMP'], ['Enter'], ['Enter'],
+];
+
+// Names (Enter, Control+y) are pressed, anything else typed.
+async function typeInto(page, keys) {
+  for (const [word, pageKey] of keys) {
+    const key = pageKey ?? word;
+    if (/^[A-Z][a-z]+$|\+/.test(key)) await page.keyboard.press(key);
+    else await page.keyboard.type(key);
+  }
+}
+
+try {
+  const url = await startServer();
+  browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
+
+  await check('CGA demonstration: the settled pictures equal the native snapshots', async () => {
+    const shots = path.join(scratch, 'cga');
+    execFileSync(path.join(native, 'vpslides'),
+                 ['--machine=cga', `--display=png:${shots}`, '--keys=wait:120000 Esc', 'DEMOCGA'],
+                 { cwd: native, stdio: 'ignore' });
+    // 0003: the first picture (PLASMA.GIF in mode 1, three seconds); the last picture
+    // before the Esc: MOON.MAC scrolled down, where the show waits for a key.
+    const pngs = fs.readdirSync(shots).filter((f) => /^\d{4}\.png$/.test(f)).sort();
+    const texts = new Set(fs.readdirSync(shots).filter((f) => f.endsWith('.txt')).map((f) => f.slice(0, 4)));
+    const pictures = pngs.filter((f) => !texts.has(f.slice(0, 4)) && f !== '0001.png');
+    const page = await openPage(`${url}?machine=cga&script=DEMOCGA.SCR`);
+    for (const png of [pictures[0], pictures[pictures.length - 1]]) {
+      const r = await waitForPicture(page, path.join(shots, png), 90000);
+      expect(r.equal, `${png}: ${r.last}`);
+    }
+    // The screenshot button saves the screen at its native resolution.
+    const [download] = await Promise.all([page.waitForEvent('download'), page.click('#screenshot')]);
+    const saved = path.join(scratch, download.suggestedFilename());
+    await download.saveAs(saved);
+    expect(await samePng(page, saved, path.join(shots, pictures[pictures.length - 1])),
+           `the screenshot ${download.suggestedFilename()} is not the native picture`);
+    expect(page.errors.length === 0, page.errors.join('; '));
+    await page.context().close();
+  });
+
+  await check('vpsetup: keys typed into the page write the native program\'s VUPIX.CFG, kept after a reload', async () => {
+    const script = 'wait:300 ' + SETUP_KEYS.map(([word]) => word).join(' ') + ' wait:300';
+    const want = nativeSetup(script);
+    const page = await openPage(`${url}?program=vpsetup`);
+    await page.waitForFunction(() => lumi.screens[0] && lumi.screens[0].frames > 0, null, { timeout: 30000 });
+    await page.waitForTimeout(500);
+    await page.click('#screens');
+    await typeInto(page, SETUP_KEYS);
+    await page.waitForFunction(() => lumi.current.exitCode !== null && !lumi.current.run, null, { timeout: 30000 });
+    expect(await page.evaluate(() => lumi.current.exitCode) === 0, 'vpsetup did not end with 0');
+    const got = await page.evaluate(() => lumi.readFile('/settings/VUPIX.CFG'));
+    expect(JSON.stringify(got) === JSON.stringify(want), `VUPIX.CFG differs:\n page   ${got}\n native ${want}`);
+    await page.reload();
+    await page.waitForFunction(() => lumi.screens[0] && lumi.screens[0].frames > 0, null, { timeout: 30000 });
+    const kept = await page.evaluate(() => lumi.readFile('/settings/VUPIX.CFG'));
+    expect(JSON.stringify(kept) === JSON.stringify(want), 'VUPIX.CFG was not kept in the browser\'s storage');
+    // F5 does not apply on the form: the program beeps, and the page's speaker hears it.
+    await page.click('#screens');
+    await page.keyboard.press('F5');
+    await page.waitForFunction(() => lumi.tones.includes(1044), null, { timeout: 10000 });
+    expect(await page.evaluate(() => lumi.sound.context !== null), 'no sound after a click and a key');
+    expect(page.errors.length === 0, page.errors.join('; '));
+    await page.context().close();
+  });
+
+  await check('every demonstration show plays on its machine', async () => {
+    const shows = { 'VUPIXS.SCR': ['vga', 1], 'DEMOCGA.SCR': ['cga', 1], 'DEMOEGA.SCR': ['ega', 1],
+                    'DEMOHERC.SCR': ['herc', 1], 'DEMODUAL.SCR': ['mda+vga', 2] };
+    for (const [script, [machine, screens]] of Object.entries(shows)) {
+      const page = await openPage(`${url}?script=${script}`);
+      // Running, past the title screen: a graphics mode on the picture screen.
+      await page.waitForFunction((n) => lumi.screens.length === n && lumi.current.run &&
+        lumi.screens.some((s) => /graphics|colours/.test(s.mode)), screens, { timeout: 60000 })
+        .catch(async () => {
+          throw new Error(`${script}: ${await page.evaluate(() => JSON.stringify({ status: document.getElementById('status').textContent, screens: lumi.screens.map((s) => s.mode) }))}`);
+        });
+      expect(await page.evaluate(() => lumi.current.machine) === machine, `${script} not on ${machine}`);
+      expect(page.errors.length === 0, `${script}: ${page.errors.join('; ')}`);
+      await page.context().close();
+    }
+  });
+
+  await check('pictures opened in the page are fitted and shown as lumiscope view shows them', async () => {
+    // A portrait: on a 4:3 screen it stands centred between black bars.
+    const photo = path.join(scratch, 'portrait.jpg');
+    execFileSync('convert', ['-size', '300x400', 'gradient:#ff9a3c-#1b2a6b', '-fill', '#fff2b0',
+                             '-draw', 'circle 150,120 150,60', photo]);
+    const notes = path.join(scratch, 'notes.txt');
+    fs.writeFileSync(notes, 'not a picture\n');
+    const shots = path.join(scratch, 'view');
+    execFileSync(path.join(native, 'lumiscope'), ['view', '--machine=vga', '--once', `--display=png:${shots}`, photo],
+                 { stdio: 'ignore' });
+    const want = fs.readdirSync(shots).filter((f) => /^\d{4}\.png$/.test(f)).sort()
+      .find((f) => !fs.existsSync(path.join(shots, f.replace('.png', '.txt'))));
+    const dataUrl = 'data:image/png;base64,' + fs.readFileSync(path.join(shots, want)).toString('base64');
+
+    const page = await openPage(`${url}?machine=vga`);
+    await page.waitForFunction(() => lumi.screens[0] && lumi.screens[0].frames > 0, null, { timeout: 30000 });
+    await page.setInputFiles('#pictures', [photo, path.join(native, 'MOON.MAC'), notes]);
+    await page.waitForFunction(() => lumi.screens[0] && lumi.screens[0].native.width === 320, null, { timeout: 60000 });
+    await page.waitForTimeout(500);
+    const r = await page.evaluate(async (dataUrl) => {
+      const ref = await pngPixels(dataUrl);
+      const want = ref.data;
+      const s = lumi.screens[0].native;
+      const got = s.getContext('2d').getImageData(0, 0, s.width, s.height).data;
+      // The columns the picture covers, and how far its colours are from libvips'.
+      const covered = (d, w, h) => {
+        const cols = [];
+        for (let x = 0; x < w; x++) {
+          let any = false;
+          for (let y = 0; y < h && !any; y++) any = d[(y * w + x) * 4] + d[(y * w + x) * 4 + 1] + d[(y * w + x) * 4 + 2] > 0;
+          cols.push(any ? 1 : 0);
+        }
+        return cols.join('');
+      };
+      let sum = 0;
+      for (let i = 0; i < want.length; i += 4) {
+        for (let c = 0; c < 3; c++) sum += Math.abs(want[i + c] - got[i + c]);
+      }
+      return { size: [s.width, s.height, ref.width, ref.height], sameBox: covered(want, ref.width, ref.height) === covered(got, s.width, s.height),
+               meanDifference: sum / (want.length / 4 * 3),
+               script: new TextDecoder().decode(new Uint8Array(lumi.readFile('/view/VIEW.SCR'))),
+               output: document.getElementById('output').textContent };
+    }, dataUrl);
+    expect(r.size.join() === '320,200,320,200', `sizes ${r.size}`);
+    expect(r.sameBox, 'the picture is not placed where lumiscope view places it');
+    expect(r.meanDifference < 10, `colours differ by ${r.meanDifference} on average`);
+    expect(/FP0002\.MAC\r\nM1\r\nPD\r\n/.test(r.script), `the MacPaint picture is not in the show:\n${r.script}`);
+    expect(r.output.includes('skipped notes.txt'), `no word on the file that is no picture: ${r.output}`);
+    expect(page.errors.length === 0, page.errors.join('; '));
+    await page.context().close();
+  });
+} catch (e) {
+  console.log(`FAILED setting up: ${e.stack || e}`);
+  results.push(['setting up', false]);
+} finally {
+  if (browser) await browser.close().catch(() => {});
+  cleanUp();
+}
+const passed = results.filter(([, ok]) => ok).length;
+console.log(`web: ${passed} passed, ${results.length - passed} failed`);
+process.exitCode = passed === results.length ? 0 : 1;

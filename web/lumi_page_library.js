@@ -1,0 +1,12 @@
+// The page's side of the front end (src/host/web/canvas_display.h), linked into the
+// module: each call goes on to Module.page, which the page's script (lumiscope.js) sets.
+mergeInto(LibraryManager.library, {
+  lumi_page_frame: function (screen, name, width, height, pixels, mode) {
+    Module.page.frame(screen, UTF8ToString(name), width, height,
+                      HEAPU32.subarray(pixels >> 2, (pixels >> 2) + width * height), UTF8ToString(mode));
+  },
+  lumi_page_speaker: function (hz) { Module.page.speaker(hz); },
+  lumi_page_stop_requested: function () { return Module.page.stopRequested() ? 1 : 0; },
+  lumi_page_fullscreen: function () { Module.page.fullscreen(); },
+  lumi_page_screenshot: function () { Module.page.screenshot(); },
+});

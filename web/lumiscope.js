@@ -1,0 +1,374 @@
+// The page: runs vpslides and vpsetup (lumiscope-pc.js, the virtual PC built for the
+// browser) on canvases, with the machine, the program and the show picked here or in the
+// address (index.html?machine=cga&script=DEMOCGA.SCR, index.html?program=vpsetup), and
+// plays the pictures a user opens as `lumiscope view` does: the module plans the show,
+// this page fits and reduces today's formats into GIF pictures with the browser's own
+// decoders and image-q, and gifenc writes them.
+import * as iq from './vendor/image-q.mjs';
+import { GIFEncoder } from './vendor/gifenc.esm.js';
+
+const MACHINES = ['vga', 'mcga', 'ega', 'ega64', 'ega-on-cga-monitor', 'ega-mono', 'cga', 'pcjr',
+  'herc', 'herc-plus', 'incolor', 'mda', 'mda+cga', 'mda+ega', 'mda+vga', 'herc+cga', 'vga+mda',
+  'cga+herc', 'unknown'];
+// The demonstration shows and the machines they are made for.
+const SHOWS = { 'VUPIXS.SCR': 'vga', 'DEMOCGA.SCR': 'cga', 'DEMOEGA.SCR': 'ega',
+  'DEMOHERC.SCR': 'herc', 'DEMODUAL.SCR': 'mda+vga' };
+const PROGRAM_DIR = '/settings';   // VUPIX.CFG and VIDEO.DRV; kept in the browser's storage
+const DEMO_DIR = '/demo';
+const VIEW_DIR = '/view';          // the pictures the user opened
+const PICTURES = 'Your pictures';
+
+const $ = (id) => document.getElementById(id);
+const screensBox = $('screens');
+const output = $('output');
+
+// ---- Screens -------------------------------------------------------------------------
+
+// One canvas per screen: `native` holds the frame at the mode's resolution, `canvas` shows
+// it enlarged by whole pixels and is stretched by the page to the 4:3 area.
+const screens = [];
+
+function screenAt(index) {
+  while (screens.length <= index) {
+    const figure = document.createElement('figure');
+    const canvas = document.createElement('canvas');
+    const caption = document.createElement('figcaption');
+    figure.append(canvas, caption);
+    screensBox.append(figure);
+    screens.push({ figure, canvas, caption, native: document.createElement('canvas'),
+                   frames: 0, name: '', mode: '' });
+  }
+  return screens[index];
+}
+
+function clearScreens() {
+  screens.splice(0).forEach((s) => s.figure.remove());
+}
+
+// The 4:3 area a screen gets: the page's width shared among the screens, within the
+// window's height, at most 960 wide.
+function area(count) {
+  const across = (screensBox.clientWidth - 40) / count - 16 * (count - 1);
+  const down = (window.innerHeight - screensBox.getBoundingClientRect().top - 60) * 4 / 3;
+  const width = Math.min(960, Math.floor(Math.max(320, Math.min(across, down)) / 4) * 4);
+  return { width, height: width * 3 / 4 };
+}
+
+function frame(index, name, width, height, pixels, mode) {
+  const s = screenAt(index);
+  if (s.native.width !== width || s.native.height !== height) {
+    s.native.width = width;
+    s.native.height = height;
+  }
+  const image = new ImageData(width, height);
+  const rgba = new Uint32Array(image.data.buffer);
+  for (let i = 0; i < pixels.length; i++) {
+    const p = pixels[i];  // 0x00RRGGBB
+    rgba[i] = 0xFF000000 | (p & 0xFF) << 16 | (p & 0xFF00) | (p >>> 16 & 0xFF);
+  }
+  s.native.getContext('2d').putImageData(image, 0, 0);
+  const a = area(Math.max(1, screens.length));
+  const sx = Math.max(1, Math.floor(a.width / width));
+  const sy = Math.max(1, Math.floor(a.height / height));
+  if (s.canvas.width !== width * sx || s.canvas.height !== height * sy) {
+    s.canvas.width = width * sx;
+    s.canvas.height = height * sy;
+  }
+  s.canvas.style.width = a.width + 'px';
+  s.canvas.style.height = a.height + 'px';
+  const ctx = s.canvas.getContext('2d');
+  ctx.imageSmoothingEnabled = false;
+  ctx.drawImage(s.native, 0, 0, width * sx, height * sy);
+  s.name = name;
+  s.mode = mode;
+  s.frames++;
+  s.caption.textContent = [current.program, name, mode].filter(Boolean).join(' - ');
+}
+
+let shots = 0;
+function screenshot() {
+  shots++;
+  screens.forEach((s) => {
+    if (!s.frames) return;
+    const link = document.createElement('a');
+    link.download = `${current.program}-${String(shots).padStart(4, '0')}${s.name ? '-' + s.name : ''}.png`;
+    link.href = s.native.toDataURL('image/png');
+    link.click();
+  });
+}
+
+function fullscreen() {
+  if (document.fullscreenElement) document.exitFullscreen();
+  else screensBox.requestFullscreen?.();
+}
+
+// ---- Sound ---------------------------------------------------------------------------
+
+// The speaker: a square wave, softened by a low-pass filter, faded in and out over a few
+// milliseconds. Browsers let sound start only after the user's first key or click.
+const sound = { context: null, oscillator: null, gain: null, master: null, hz: 0 };
+
+function startSound() {
+  if (sound.context) {
+    sound.context.resume();
+    return;
+  }
+  const AudioContext = window.AudioContext || window.webkitAudioContext;
+  if (!AudioContext) return;
+  const c = new AudioContext();
+  sound.context = c;
+  sound.oscillator = c.createOscillator();
+  sound.oscillator.type = 'square';
+  const filter = c.createBiquadFilter();
+  filter.type = 'lowpass';
+  filter.frequency.value = 5000;
+  sound.gain = c.createGain();
+  sound.gain.gain.value = 0;
+  sound.master = c.createGain();
+  sound.master.gain.value = $('mute').checked ? 0 : 0.15;
+  sound.oscillator.connect(filter).connect(sound.gain).connect(sound.master).connect(c.destination);
+  sound.oscillator.start();
+  speaker(sound.hz);
+}
+
+// The last tones asked for, for the page's test.
+const tones = [];
+
+function speaker(hz) {
+  sound.hz = hz;
+  if (hz > 0 && tones.push(hz) > 100) tones.shift();
+  if (!sound.context) return;
+  const t = sound.context.currentTime;
+  if (hz > 0) sound.oscillator.frequency.setValueAtTime(Math.min(hz, 20000), t);
+  sound.gain.gain.setTargetAtTime(hz > 0 ? 1 : 0, t, 0.002);
+}
+
+$('mute').addEventListener('change', () => {
+  localStorage.setItem('lumiscope.mute', $('mute').checked ? '1' : '0');
+  if (sound.master) sound.master.gain.value = $('mute').checked ? 0 : 0.15;
+});
+['keydown', 'pointerdown'].forEach((type) => window.addEventListener(type, startSound, { capture: true }));
+
+// ---- Runs ----------------------------------------------------------------------------
+
+const current = { program: 'vpslides', machine: 'vga', script: 'VUPIXS.SCR', run: null, stop: false,
+                  runs: 0, exitCode: null };
+
+function status(text) { $('status').textContent = text; }
+function print(text) {
+  output.textContent += text + '\n';
+  output.scrollTop = output.scrollHeight;
+}
+
+function syncSettings(populate) {
+  return new Promise((resolve) => FS.syncfs(populate, (error) => {
+    if (error) print(`settings storage: ${error}`);
+    resolve();
+  }));
+}
+
+// Ends the running program as closing its window would (a show ends after its current
+// command), and waits for it.
+async function stop() {
+  while (current.run) {
+    current.stop = true;
+    status(`Ending ${current.program}…`);
+    await current.run;
+  }
+}
+
+// Runs a program: words are its host options and DOS command line. Of several runs asked
+// for while one ends, the last one asked for starts.
+let asked = 0;
+async function run(program, words, directory) {
+  const mine = ++asked;
+  await stop();
+  if (mine !== asked) return;
+  current.stop = false;
+  current.program = program;
+  current.exitCode = null;
+  clearScreens();
+  FS.chdir(directory);
+  const line = [`${PROGRAM_DIR}/${program}`, ...words].join('\n');
+  status(`${program} ${words.join(' ')}`);
+  current.runs++;
+  const result = Module.ccall('lumi_web_run', 'number', ['string'], [line], { async: true });
+  current.run = Promise.resolve(result).then(async (code) => {
+    current.exitCode = code;
+    await syncSettings(false);
+    status(`${program} ended${code ? ` with exit code ${code}` : ''}. Start plays it again.`);
+  }, (error) => {
+    current.exitCode = -1;
+    status(`${program} failed: ${error}`);
+  }).finally(() => { current.run = null; });
+  screensBox.focus({ preventScroll: true });
+  return current.run;
+}
+
+function address() {
+  const q = new URLSearchParams();
+  if (current.program !== 'vpslides') q.set('program', current.program);
+  q.set('machine', current.machine);
+  if (current.program === 'vpslides' && current.script !== PICTURES) q.set('script', current.script);
+  history.replaceState(null, '', '?' + q.toString());
+}
+
+function startPicked() {
+  current.machine = $('machine').value;
+  current.program = $('program').value;
+  current.script = $('script').value;
+  address();
+  if (current.program === 'vpsetup') return run('vpsetup', [`--machine=${current.machine}`], DEMO_DIR);
+  if (current.script === PICTURES) return showPictures(lastPictures);
+  return run('vpslides', [`--machine=${current.machine}`, current.script], DEMO_DIR);
+}
+
+// ---- Your own pictures ---------------------------------------------------------------
+
+let lastPictures = [];
+
+function planView(lines, write) {
+  const request = [`program=${PROGRAM_DIR}/vpslides`, `dir=${VIEW_DIR}`, `machine=${current.machine}`,
+                   ...lines].join('\n');
+  const answer = Module.ccall('lumi_web_plan_view', 'number', ['string', 'number'], [request, write ? 1 : 0]);
+  const text = UTF8ToString(answer);
+  Module._free(answer);
+  return text.split('\n').filter(Boolean).map((l) => l.split('\t'));
+}
+
+function fsName(name, i) {
+  return `/view/src${i}-` + name.replace(/[^A-Za-z0-9._-]/g, '_').slice(-40);
+}
+
+// Fits the picture into its place on the screen and reduces it to its colours with
+// dithering, as `lumiscope view` does with libvips and libimagequant.
+function convert(bitmap, f) {
+  const [, , , , cw, ch, x, y, w, h, colours] = f.map((v, i) => (i >= 4 ? Number(v) : v));
+  const canvas = document.createElement('canvas');
+  canvas.width = cw;
+  canvas.height = ch;
+  const ctx = canvas.getContext('2d');
+  ctx.fillStyle = '#000';
+  ctx.fillRect(0, 0, cw, ch);
+  ctx.imageSmoothingQuality = 'high';
+  ctx.drawImage(bitmap, x, y, w, h);
+  const rgba = ctx.getImageData(0, 0, cw, ch).data;
+  const points = iq.utils.PointContainer.fromUint8Array(rgba, cw, ch);
+  const palette = iq.buildPaletteSync([points], { colors: colours, paletteQuantization: 'wuquant' });
+  const reduced = iq.applyPaletteSync(points, palette, { imageQuantization: 'floyd-steinberg' });
+  const entries = palette.getPointContainer().getPointArray();
+  const index = new Map(entries.map((p, i) => [p.uint32 >>> 0, i]));
+  const indexed = new Uint8Array(cw * ch);
+  reduced.getPointArray().forEach((p, i) => { indexed[i] = index.get(p.uint32 >>> 0) ?? 0; });
+  const gif = GIFEncoder();
+  gif.writeFrame(indexed, cw, ch, { palette: entries.map((p) => [p.r, p.g, p.b]), repeat: -1 });
+  gif.finish();
+  return gif.bytes();
+}
+
+async function showPictures(files) {
+  if (!files.length) {
+    status('Open pictures first (the file button, or drop them on the screen).');
+    return;
+  }
+  await stop();
+  lastPictures = files;
+  current.script = PICTURES;
+  $('program').value = current.program = 'vpslides';
+  if (![...$('script').options].some((o) => o.value === PICTURES)) $('script').add(new Option(PICTURES, PICTURES));
+  $('script').value = PICTURES;
+  address();
+  status('Reading the pictures…');
+  try { FS.readdir(VIEW_DIR).filter((n) => n !== '.' && n !== '..').forEach((n) => FS.unlink(`${VIEW_DIR}/${n}`)); }
+  catch (e) { FS.mkdir(VIEW_DIR); }
+  const bitmaps = new Map();
+  const lines = [];
+  for (const [i, file] of [...files].entries()) {
+    const path = fsName(file.name, i);
+    FS.writeFile(path, new Uint8Array(await file.arrayBuffer()));
+    let w = 0, h = 0;
+    try {
+      const bitmap = await createImageBitmap(file, { imageOrientation: 'from-image' });
+      bitmaps.set(path, bitmap);
+      w = bitmap.width;
+      h = bitmap.height;
+    } catch (e) { /* not a format the browser reads: perhaps RLE or MacPaint */ }
+    lines.push(`picture=${path}\t${w}\t${h}`);
+  }
+  const names = new Map([...files].map((f, i) => [fsName(f.name, i), f.name]));
+  for (const f of planView(lines, false)) {
+    if (f[0] === 'error') { status(f[1]); return; }
+    if (f[0] === 'skipped') { print(`skipped ${names.get(f[1]) ?? f[1]}: ${f[2]}`); continue; }
+    const [, dosName, source, convertIt] = f;
+    try {
+      const bytes = convertIt === '1' ? convert(bitmaps.get(source), f) : FS.readFile(source);
+      FS.writeFile(`${VIEW_DIR}/${dosName}`, bytes);
+    } catch (e) {
+      print(`skipped ${names.get(source)}: ${e}`);
+    }
+  }
+  const written = planView(lines, true);
+  const error = written.find((f) => f[0] === 'error');
+  if (error) { status(error[1]); return; }
+  return run('vpslides', [`--machine=${current.machine}`, 'VIEW.SCR'], VIEW_DIR);
+}
+
+$('pictures').addEventListener('change', (e) => showPictures([...e.target.files]));
+screensBox.addEventListener('dragover', (e) => { e.preventDefault(); screensBox.classList.add('dropping'); });
+screensBox.addEventListener('dragleave', () => screensBox.classList.remove('dropping'));
+screensBox.addEventListener('drop', (e) => {
+  e.preventDefault();
+  screensBox.classList.remove('dropping');
+  showPictures([...e.dataTransfer.files]);
+});
+
+// ---- Start ---------------------------------------------------------------------------
+
+MACHINES.forEach((m) => $('machine').add(new Option(m, m)));
+Object.keys(SHOWS).forEach((s) => $('script').add(new Option(`${s} (${SHOWS[s]})`, s)));
+$('mute').checked = localStorage.getItem('lumiscope.mute') === '1';
+$('script').addEventListener('change', () => {
+  if (SHOWS[$('script').value]) $('machine').value = SHOWS[$('script').value];
+  $('program').value = 'vpslides';
+  startPicked();
+});
+$('machine').addEventListener('change', startPicked);
+$('program').addEventListener('change', startPicked);
+$('start').addEventListener('click', startPicked);
+$('screenshot').addEventListener('click', screenshot);
+
+const query = new URLSearchParams(location.search);
+const wanted = { program: query.get('program') || 'vpslides', script: (query.get('script') || '').toUpperCase() };
+wanted.machine = query.get('machine') || SHOWS[wanted.script] || 'vga';
+if (!SHOWS[wanted.script]) wanted.script = Object.keys(SHOWS).find((s) => SHOWS[s] === wanted.machine) || 'VUPIXS.SCR';
+$('machine').value = MACHINES.includes(wanted.machine) ? wanted.machine : 'vga';
+$('program').value = wanted.program === 'vpsetup' ? 'vpsetup' : 'vpslides';
+$('script').value = wanted.script;
+
+// Hooks for the page's test: the files of the virtual disk and the state of the run.
+window.lumi = {
+  current,
+  screens,
+  tones,
+  sound,
+  readFile: (path) => Array.from(FS.readFile(path)),
+  stop,
+  startPicked,
+  showPictures,
+};
+
+window.Module = {
+  noInitialRun: true,
+  print, printErr: print,
+  page: { frame, speaker, stopRequested: () => current.stop, fullscreen, screenshot },
+  onRuntimeInitialized: async () => {
+    FS.mkdir(PROGRAM_DIR);
+    FS.mount(FS.filesystems.IDBFS, {}, PROGRAM_DIR);
+    await syncSettings(true);
+    FS.writeFile(`${PROGRAM_DIR}/VIDEO.DRV`, FS.readFile('/lumiscope/VIDEO.DRV'));
+    startPicked();
+  },
+};
+const script = document.createElement('script');
+script.src = 'lumiscope-pc.js';
+document.body.append(script);
