@@ -71,21 +71,22 @@ bool probePicture(const std::string& path, ViewPicture& picture, std::string& er
     return true;
   }
   // A format with a signature libvips knows comes first: a photo may hold the show's RLE
-  // escape by chance among its first bytes.
+  // escape by chance among its first bytes. ImageMagick's loader claims files it then
+  // cannot read (MacPaint among them), so a failed load leaves the show's own kinds.
+  std::string loadError;
   const char* loader = vips_foreign_find_load(path.c_str());
   vips_error_clear();
   if (loader && loaderReadsContent(loader)) {
     VipsImage* image = vips_image_new_from_file(path.c_str(), nullptr);
-    if (!image) {
-      error = vipsError(path);
-      return false;
+    if (image) {
+      const bool swap = vips_image_get_orientation_swap(image);
+      picture.kind = SourceKind::Convert;
+      picture.width = swap ? vips_image_get_height(image) : vips_image_get_width(image);
+      picture.height = swap ? vips_image_get_width(image) : vips_image_get_height(image);
+      g_object_unref(image);
+      return true;
     }
-    const bool swap = vips_image_get_orientation_swap(image);
-    picture.kind = SourceKind::Convert;
-    picture.width = swap ? vips_image_get_height(image) : vips_image_get_width(image);
-    picture.height = swap ? vips_image_get_width(image) : vips_image_get_height(image);
-    g_object_unref(image);
-    return true;
+    loadError = vipsError(path);
   }
   uint16_t paintOffset = 0;
   switch (decode::classifyFirstBytes(head.data(), paintOffset)) {
@@ -96,7 +97,7 @@ bool probePicture(const std::string& path, ViewPicture& picture, std::string& er
       picture.kind = SourceKind::MacPaint;
       return true;
     default:
-      error = path + ": not a picture of a kind lumiscope knows";
+      error = loadError.empty() ? path + ": not a picture of a kind lumiscope knows" : loadError;
       return false;
   }
 }

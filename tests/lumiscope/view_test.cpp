@@ -244,6 +244,24 @@ TEST(ViewBadFiles, AreNamedAndSkippedAndNothingShownIsExitCodeTwo) {
   fs::remove_all(dir);
 }
 
+// ImageMagick's loader claims MacPaint files and then fails on them; they must reach
+// the show as they are, with or without their extension.
+TEST(ViewShowKinds, MacPaintAndRlePicturesAreShownNotSkipped) {
+  const fs::path dir = fs::temp_directory_path() / "lumi-view-kinds";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  fs::copy_file(kApps / "MOON.MAC", dir / "MOON.MAC");
+  fs::copy_file(kApps / "MOON.MAC", dir / "moon");
+  fs::copy_file(kApps / "PLANET.RLE", dir / "PLANET.RLE");
+  const std::string view = "'" + (kApps / "lumiscope").string() + "' view --machine=cga --display=none --once --delay=1 ";
+  for (const char* name : {"MOON.MAC", "moon", "PLANET.RLE"}) {
+    const CommandRun r = runCommand(view + "'" + (dir / name).string() + "' 2>&1");
+    EXPECT_EQ(r.code, 0) << name << ": " << r.output;
+    EXPECT_EQ(r.output.find("skipped"), std::string::npos) << name << ": " << r.output;
+  }
+  fs::remove_all(dir);
+}
+
 // A 20000x20000 grey PNG of diagonal bands, written row by row.
 void writeHugePng(const fs::path& path, int size) {
   FILE* f = std::fopen(path.c_str(), "wb");
