@@ -26,6 +26,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "decode/detect.h"
@@ -312,16 +313,33 @@ void BM_RowKeyboardPoll(benchmark::State& state, const Picture* p) {
   for (auto _ : state) benchmark::DoNotOptimize(player.machine->keyboard().peekKey());
 }
 
-// Collects the time per iteration of every run for the closing table.
+// Collects the CPU time per iteration of every benchmark for the closing table (the host
+// may be shared): the mean over the repetitions when there are several.
 class TableReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred) seconds[r.benchmark_name()] = r.GetAdjustedCPUTime();
+      const std::string& name = r.run_name.function_name;
+      if (r.error_occurred) continue;
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "mean") {
+        means[name] = r.GetAdjustedCPUTime();
+      } else if (r.run_type == Run::RT_Iteration) {
+        sums[name].first += r.GetAdjustedCPUTime();
+        ++sums[name].second;
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
-  std::map<std::string, double> seconds;  // CPU time per iteration (the host may be shared), run unit
+  // The time of a benchmark in its unit; 0 when it did not run.
+  double seconds(const std::string& name) const {
+    if (const auto it = means.find(name); it != means.end()) return it->second;
+    const auto it = sums.find(name);
+    return it == sums.end() ? 0.0 : it->second.first / it->second.second;
+  }
+
+ private:
+  std::map<std::string, double> means;                  // mean aggregates
+  std::map<std::string, std::pair<double, int>> sums;   // total and count of the single runs
 };
 
 bool make(const std::string& pipeline, const std::string& path) {
@@ -401,8 +419,8 @@ int main(int argc, char** argv) {
   for (const auto& p : pictures) {
     const double mpx = double(p->width) * p->height / 1e6;
     auto rate = [&](const std::string& who) {
-      const auto it = reporter.seconds.find(who + "/" + p->name);
-      return it == reporter.seconds.end() ? 0.0 : mpx / (it->second / 1e6);  // time in microseconds
+      const double us = reporter.seconds(who + "/" + p->name);  // the benchmarks' unit
+      return us == 0 ? 0.0 : mpx / (us / 1e6);
     };
     const double ours = rate("lumiscope"), m13 = rate("mode13"), gif = rate("giflib"), stb = rate("stb_image"),
                  wuffs = rate("wuffs");
