@@ -104,8 +104,9 @@ struct Player {
     for (int i = 0; i < 256; ++i) r.colourMap[i] = static_cast<uint8_t>(i);  // as in mode 0x13
     decode::storeRowOutput(machine->bus(), show->decode.mem, r);
   }
-  // The M command's calling order: header, then the block loop from the first block.
-  uint16_t play() {
+  // The M command's calling order: header, then the block loop from the first block. Not
+  // inlined, so that a profiler can count one decoding (valgrind --toggle-collect).
+  [[gnu::noinline]] uint16_t play() {
     decode::rewindToHeader(show->decoder());
     decode::readScreenHeader(show->decoder());
     decode::readBlocks(show->decoder(), *sink);
@@ -182,8 +183,8 @@ struct WuffsDecoder {
   WuffsDecoder(const WuffsDecoder&) = delete;
   WuffsDecoder& operator=(const WuffsDecoder&) = delete;
 
-  // Decodes every frame of `file`; false on any error.
-  bool decode(const Bytes& file) {
+  // Decodes every frame of `file`; false on any error. Not inlined, as play() above.
+  [[gnu::noinline]] bool decode(const Bytes& file) {
     // As Wuffs' own benchmarks do: the large tables inside are left for it to fill.
     if (wuffs_gif__decoder__initialize(decoder, sizeof__wuffs_gif__decoder(), WUFFS_VERSION,
                                        WUFFS_INITIALIZE__LEAVE_INTERNAL_BUFFERS_UNINITIALIZED)
