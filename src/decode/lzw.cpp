@@ -39,6 +39,7 @@
 #include "decode/lzw.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "decode/read_block.h"
@@ -54,6 +55,13 @@ constexpr uint32_t kRefillAt = 253 * 8;  // window bit at which fewer than four 
 constexpr uint32_t kLongest = kStackSize + 1;  // longest string: a full stack and its root
 constexpr uint8_t kEsc = 27;
 constexpr uint8_t kCtrlC = 3;
+
+// The colour map of the 256-colour modes: every index to itself.
+constexpr std::array<uint8_t, 256> kIdentity = [] {
+  std::array<uint8_t, 256> map{};
+  for (size_t i = 0; i < map.size(); ++i) map[i] = static_cast<uint8_t>(i);
+  return map;
+}();
 
 // The decoder's frame: the reader's counters, the stream state and the row in progress.
 struct Frame {
@@ -350,11 +358,16 @@ inline void define(Frame& f, Hot& h) {
   f.suffix[n] = static_cast<uint8_t>(h.firstPixel);
   setPrefix(f.prefix, static_cast<uint16_t>(n), static_cast<uint16_t>(h.previousCode));
   if (h.previousLength != 0) {
+    // The tail is put together in a register and stored whole: a code that uses the
+    // entry soon after then loads it from one store, which the processor forwards.
     const uint32_t used = h.previousLength & 7;
+    const uint16_t previousHead = f.head[h.previousCode];
+    uint64_t tail;
+    std::memcpy(&tail, f.tail[h.previousCode], 8);
+    tail = (tail & ~(uint64_t{0xFF} << 8 * used)) | uint64_t{h.firstPixel & 0xFF} << 8 * used;
     f.length[n] = static_cast<uint16_t>(h.previousLength + 1);
-    f.head[n] = used == 0 ? static_cast<uint16_t>(h.previousCode) : f.head[h.previousCode];
-    std::memcpy(f.tail[n], f.tail[h.previousCode], 8);
-    f.tail[n][used] = static_cast<uint8_t>(h.firstPixel);
+    f.head[n] = used == 0 ? static_cast<uint16_t>(h.previousCode) : previousHead;
+    std::memcpy(f.tail[n], &tail, 8);
   } else {
     f.length[n] = 0;
   }
@@ -512,8 +525,7 @@ void start(Frame& f, const DecodeContext& s, RowSink& rows) {
   f.window = bus.ram(rowOutputAt + kWindowOffset);
   f.rowBuffer = bus.ram(rowOutputAt + kRowBufferOffset);
   f.out = loadRowOutput(bus, s.decode.mem);
-  f.identityMap = true;
-  for (uint16_t i = 0; i < 256; ++i) f.identityMap = f.identityMap && f.out.colourMap[i] == i;
+  f.identityMap = std::memcmp(f.out.colourMap, kIdentity.data(), kIdentity.size()) == 0;
   f.result = LzwResult::Done;
   f.windowIndex = kWindowSize;
   f.firstPixel = 0;
