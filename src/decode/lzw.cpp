@@ -323,8 +323,9 @@ struct Hot {
 // Why the fast loop paused.
 enum class Pause : uint8_t {
   Window,  // the window needs refilling before the next code
-  Code,    // `code` is not a known string: a clear, end, new or corrupt code
+  Code,    // `code` is a clear, end or corrupt code, or one whose chain is unknown
   RowEnd,  // `code` filled the row; its entry is not made yet
+  RowEndDefined,  // the code being defined filled the row; its entry is made
 };
 
 inline uint32_t takeCode(const uint8_t* window, Hot& h) {
@@ -391,9 +392,22 @@ Pause runKnown(Frame& f, Hot& state) {
     const uint32_t c = takeCode(window, h);
     const uint32_t count = c < h.nextFree ? length[c] : 0;
     if (count == 0) {
-      h.code = c;
-      pause = Pause::Code;
-      break;
+      if (c != h.nextFree || h.previousLength == 0) {
+        h.code = c;
+        pause = Pause::Code;
+        break;
+      }
+      // The code being defined: its entry is the previous string plus that string's
+      // first pixel, so define it first and write it like any known string.
+      define(f, h);
+      h.previousCode = c;
+      h.previousLength = length[c];
+      writeKnown(f, h, c, h.previousLength);
+      if (h.rowPos >= rowKeep) {
+        pause = Pause::RowEndDefined;
+        break;
+      }
+      continue;
     }
     writeKnown(f, h, c, count);
     if (h.rowPos >= rowKeep) {
@@ -448,6 +462,10 @@ void decodeCodes(Frame& f) {
         h.previousLength = h.count;
         continue;
       }
+      if (pause == Pause::RowEndDefined) {
+        if (!rowsDone()) break;
+        continue;
+      }
       if (pause == Pause::Window) {
         if (!refill()) break;
         continue;
@@ -478,16 +496,6 @@ void decodeCodes(Frame& f) {
       h.previousLength = c < clearCode ? 1 : 0;
       h.firstPixel = c;
       f.raw[h.rowPos++] = static_cast<uint8_t>(c);
-      if (!rowsDone()) break;
-      continue;
-    }
-    if (c == h.nextFree && h.previousLength != 0) {
-      // The code being defined: its entry is the previous string plus that string's
-      // first pixel, so define it first and write it like any known string.
-      define(f, h);
-      h.previousCode = c;
-      h.previousLength = f.length[c];
-      writeKnown(f, h, c, h.previousLength);
       if (!rowsDone()) break;
       continue;
     }
