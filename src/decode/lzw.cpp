@@ -317,15 +317,13 @@ struct Hot {
   uint32_t firstPixel;      // first pixel of the last string output
   uint32_t rowPos;          // pixels of the row in progress in raw
   uint32_t code;            // the code that made the fast loop pause
-  uint32_t count;           // its length when known
 };
 
 // Why the fast loop paused.
 enum class Pause : uint8_t {
   Window,  // the window needs refilling before the next code
   Code,    // `code` is a clear, end or corrupt code, or one whose chain is unknown
-  RowEnd,  // `code` filled the row; its entry is not made yet
-  RowEndDefined,  // the code being defined filled the row; its entry is made
+  Ended,   // decoding ended at a row hand-off
 };
 
 inline uint32_t takeCode(const uint8_t* window, Hot& h) {
@@ -376,6 +374,14 @@ inline void define(Frame& f, Hot& h) {
   if (h.codeSize < kMaxCodeSize) h.codeSize += h.nextFree >> h.codeSize;
 }
 
+// Hands off the rows that the pixels so far complete; false when decoding ends.
+bool rowsDone(Frame& f, Hot& h) {
+  f.rowPos = static_cast<uint16_t>(h.rowPos);
+  const bool ok = crossRow(f);
+  h.rowPos = f.rowPos;
+  return ok;
+}
+
 // The fast loop: codes whose whole string is known, as long as the window has bytes
 // and the row has room.
 Pause runKnown(Frame& f, Hot& state) {
@@ -403,17 +409,16 @@ Pause runKnown(Frame& f, Hot& state) {
       h.previousCode = c;
       h.previousLength = length[c];
       writeKnown(f, h, c, h.previousLength);
-      if (h.rowPos >= rowKeep) {
-        pause = Pause::RowEndDefined;
+      if (h.rowPos >= rowKeep && !rowsDone(f, h)) {
+        pause = Pause::Ended;
         break;
       }
       continue;
     }
     writeKnown(f, h, c, count);
-    if (h.rowPos >= rowKeep) {
-      h.code = c;
-      h.count = count;
-      pause = Pause::RowEnd;
+    // The entry is made after the hand-off: when decoding ends there, it is not made.
+    if (h.rowPos >= rowKeep && !rowsDone(f, h)) {
+      pause = Pause::Ended;
       break;
     }
     define(f, h);
@@ -435,14 +440,6 @@ void decodeCodes(Frame& f) {
   const uint32_t endCode = f.endCode;
   bool afterClear = true;  // the next code makes no entry
 
-  // Hands off the rows that the pixels so far complete; false when decoding ends.
-  auto rowsDone = [&]() {
-    if (h.rowPos < f.rowKeep) return true;
-    f.rowPos = static_cast<uint16_t>(h.rowPos);
-    const bool ok = crossRow(f);
-    h.rowPos = f.rowPos;
-    return ok;
-  };
   // Refills the window; false when the file ended.
   auto refill = [&]() {
     f.windowIndex = static_cast<uint16_t>(h.bitPos >> 3);
@@ -455,17 +452,7 @@ void decodeCodes(Frame& f) {
     uint32_t c;
     if (!afterClear) {
       const Pause pause = runKnown(f, h);
-      if (pause == Pause::RowEnd) {
-        if (!rowsDone()) break;
-        define(f, h);
-        h.previousCode = h.code;
-        h.previousLength = h.count;
-        continue;
-      }
-      if (pause == Pause::RowEndDefined) {
-        if (!rowsDone()) break;
-        continue;
-      }
+      if (pause == Pause::Ended) break;
       if (pause == Pause::Window) {
         if (!refill()) break;
         continue;
@@ -496,7 +483,7 @@ void decodeCodes(Frame& f) {
       h.previousLength = c < clearCode ? 1 : 0;
       h.firstPixel = c;
       f.raw[h.rowPos++] = static_cast<uint8_t>(c);
-      if (!rowsDone()) break;
+      if (h.rowPos >= f.rowKeep && !rowsDone(f, h)) break;
       continue;
     }
     f.rowPos = static_cast<uint16_t>(h.rowPos);
