@@ -78,8 +78,7 @@ struct Frame {
   const uint8_t* data;              // the data area, for taking bytes
   uint8_t* window;                  // inputWindow in the work area
   uint8_t* rowBuffer;               // rowBuffer in the work area
-  uint8_t* suffix;                  // suffixTable: 4096 bytes
-  uint8_t* prefix;                  // prefixTable: 4096 little-endian words
+  uint8_t* suffix;                  // suffixTable: 4096 bytes, then prefixTable
   RowOutput out;                    // copy of RowOutput; row, column, pass kept current
   uint16_t subBlockLeft;            // data bytes left in the current sub-block
   uint16_t windowIndex;             // window bytes already used
@@ -101,13 +100,17 @@ struct Frame {
   uint8_t pixelStack[kStackSize];   // a string's pixels, last pixel first
 };
 
-uint16_t prefixOf(const uint8_t* prefix, uint16_t code) {
+// The prefix table (4096 little-endian words) lies right behind the suffix table, so
+// the code loops keep one pointer for both.
+uint16_t prefixOf(const uint8_t* suffix, uint16_t code) {
   uint16_t v;
-  std::memcpy(&v, prefix + 2 * code, 2);
+  std::memcpy(&v, suffix + kTableEntries + 2 * code, 2);
   return v & 0x0FFF;  // stale memory can never index outside the tables
 }
 
-void setPrefix(uint8_t* prefix, uint16_t code, uint16_t v) { std::memcpy(prefix + 2 * code, &v, 2); }
+void setPrefix(uint8_t* suffix, uint32_t code, uint16_t v) {
+  std::memcpy(suffix + kTableEntries + 2 * code, &v, 2);
+}
 
 // Reads the next data area's worth straight into the reader's data area.
 bool refillFrame(Frame& f) {
@@ -243,11 +246,13 @@ bool handOffRow(Frame& f, const uint8_t* pixels) {
 }
 
 // The fast form of the root codes: one pixel each (the low eight bits of the code); the
-// clear and end codes have no string.
+// clear and end codes have no string. A tail's bytes behind its pixels are zero, so
+// that a new entry's tail is its string's tail with one byte added.
 void setUpRoots(Frame& f) {
   for (uint16_t r = 0; r < f.firstFree; ++r) {
     f.length[r] = r < f.clearCode ? 1 : 0;
-    f.tail[r][0] = static_cast<uint8_t>(r);
+    const uint64_t tail = r & 0xFF;
+    std::memcpy(f.tail[r], &tail, 8);
     f.head[r] = 0;
   }
 }
@@ -296,7 +301,7 @@ bool emitThroughStack(Frame& f, uint16_t code, bool hasTail, uint8_t tailPixel) 
       return false;
     }
     f.pixelStack[depth++] = f.suffix[code];
-    code = prefixOf(f.prefix, code);
+    code = prefixOf(f.suffix, code);
   }
   f.firstPixel = code;
   uint8_t* out = f.raw + f.rowPos;
@@ -311,11 +316,12 @@ bool emitThroughStack(Frame& f, uint16_t code, bool hasTail, uint8_t tailPixel) 
 struct Hot {
   uint32_t bitPos;          // the next code's first bit in the window
   uint32_t codeSize;        // current code width
+  uint32_t codeMask;        // its bits: 2^codeSize - 1
   uint32_t nextFree;        // next entry to define
   uint32_t previousCode;    // code of the last string output
   uint32_t previousLength;  // its length when its chain is known, else 0
   uint32_t firstPixel;      // first pixel of the last string output
-  uint32_t rowPos;          // pixels of the row in progress in raw
+  uint8_t* rowEnd;          // where the row in progress ends in raw
   uint32_t code;            // the code that made the fast loop pause
 };
 
@@ -329,7 +335,7 @@ enum class Pause : uint8_t {
 inline uint32_t takeCode(const uint8_t* window, Hot& h) {
   uint32_t bits;
   std::memcpy(&bits, window + (h.bitPos >> 3), 4);
-  const uint32_t c = (bits >> (h.bitPos & 7)) & ((1u << h.codeSize) - 1);
+  const uint32_t c = (bits >> (h.bitPos & 7)) & h.codeMask;
   h.bitPos += h.codeSize;
   return c;
 }
@@ -337,7 +343,7 @@ inline uint32_t takeCode(const uint8_t* window, Hot& h) {
 // Writes the known string of `code` (count pixels) behind the row so far, from its end
 // backwards eight pixels a step; up to seven bytes behind its end are overwritten.
 inline void writeKnown(Frame& f, Hot& h, uint32_t code, uint32_t count) {
-  uint8_t* const start = f.raw + h.rowPos;
+  uint8_t* const start = h.rowEnd;
   uint8_t* p = start + ((count - 1) & ~7u);
   std::memcpy(p, f.tail[code], 8);
   while (p != start) {
@@ -346,7 +352,14 @@ inline void writeKnown(Frame& f, Hot& h, uint32_t code, uint32_t count) {
     std::memcpy(p, f.tail[code], 8);
   }
   h.firstPixel = f.tail[code][0];
-  h.rowPos += count;
+  h.rowEnd += count;
+}
+
+// Resets the code width, after a clear code and at the start.
+void restartCodes(const Frame& f, Hot& h) {
+  h.codeSize = f.minCodeSize + 1u;
+  h.codeMask = (1u << h.codeSize) - 1;
+  h.nextFree = f.firstFree;
 }
 
 // Defines entry nextFree, unless the table is full: the string of previousCode followed
@@ -354,16 +367,18 @@ inline void writeKnown(Frame& f, Hot& h, uint32_t code, uint32_t count) {
 inline void define(Frame& f, Hot& h) {
   const uint32_t n = h.nextFree;
   if (n >= kTableEntries) return;
-  f.suffix[n] = static_cast<uint8_t>(h.firstPixel);
-  setPrefix(f.prefix, static_cast<uint16_t>(n), static_cast<uint16_t>(h.previousCode));
+  uint8_t* const suffix = f.suffix;
+  suffix[n] = static_cast<uint8_t>(h.firstPixel);
+  setPrefix(suffix, n, static_cast<uint16_t>(h.previousCode));
   if (h.previousLength != 0) {
     // The tail is put together in a register and stored whole: a code that uses the
-    // entry soon after then loads it from one store, which the processor forwards.
+    // entry soon after then loads it from one store, which the processor forwards. A
+    // full tail starts a new one, whose other bytes stay zero.
     const uint32_t used = h.previousLength & 7;
     const uint16_t previousHead = f.head[h.previousCode];
     uint64_t tail;
     std::memcpy(&tail, f.tail[h.previousCode], 8);
-    tail = (tail & ~(uint64_t{0xFF} << 8 * used)) | uint64_t{h.firstPixel & 0xFF} << 8 * used;
+    tail = (used == 0 ? 0 : tail) | uint64_t{h.firstPixel & 0xFF} << 8 * used;
     f.length[n] = static_cast<uint16_t>(h.previousLength + 1);
     f.head[n] = used == 0 ? static_cast<uint16_t>(h.previousCode) : previousHead;
     std::memcpy(f.tail[n], &tail, 8);
@@ -371,14 +386,17 @@ inline void define(Frame& f, Hot& h) {
     f.length[n] = 0;
   }
   h.nextFree = n + 1;
-  if (h.codeSize < kMaxCodeSize) h.codeSize += h.nextFree >> h.codeSize;
+  if (h.nextFree > h.codeMask && h.codeSize < kMaxCodeSize) [[unlikely]] {
+    ++h.codeSize;
+    h.codeMask = h.codeMask * 2 + 1;
+  }
 }
 
 // Hands off the rows that the pixels so far complete; false when decoding ends.
 bool rowsDone(Frame& f, Hot& h) {
-  f.rowPos = static_cast<uint16_t>(h.rowPos);
+  f.rowPos = static_cast<uint16_t>(h.rowEnd - f.raw);
   const bool ok = crossRow(f);
-  h.rowPos = f.rowPos;
+  h.rowEnd = f.raw + f.rowPos;
   return ok;
 }
 
@@ -388,7 +406,7 @@ Pause runKnown(Frame& f, Hot& state) {
   Hot h = state;
   const uint8_t* const window = f.window;
   const uint16_t* const length = f.length;
-  const uint32_t rowKeep = f.rowKeep;
+  const uint8_t* const rowFull = f.raw + f.rowKeep;
   Pause pause;
   for (;;) {
     if (h.bitPos >= kRefillAt) {
@@ -409,7 +427,7 @@ Pause runKnown(Frame& f, Hot& state) {
       h.previousCode = c;
       h.previousLength = length[c];
       writeKnown(f, h, c, h.previousLength);
-      if (h.rowPos >= rowKeep && !rowsDone(f, h)) {
+      if (h.rowEnd >= rowFull && !rowsDone(f, h)) {
         pause = Pause::Ended;
         break;
       }
@@ -417,7 +435,7 @@ Pause runKnown(Frame& f, Hot& state) {
     }
     writeKnown(f, h, c, count);
     // The entry is made after the hand-off: when decoding ends there, it is not made.
-    if (h.rowPos >= rowKeep && !rowsDone(f, h)) {
+    if (h.rowEnd >= rowFull && !rowsDone(f, h)) {
       pause = Pause::Ended;
       break;
     }
@@ -434,8 +452,8 @@ Pause runKnown(Frame& f, Hot& state) {
 void decodeCodes(Frame& f) {
   Hot h{};
   h.bitPos = f.windowIndex * 8u;
-  h.codeSize = f.minCodeSize + 1u;
-  h.nextFree = f.firstFree;
+  restartCodes(f, h);
+  h.rowEnd = f.raw + f.rowPos;
   const uint32_t clearCode = f.clearCode;
   const uint32_t endCode = f.endCode;
   bool afterClear = true;  // the next code makes no entry
@@ -467,8 +485,7 @@ void decodeCodes(Frame& f) {
     }
 
     if (c == clearCode) {
-      h.codeSize = f.minCodeSize + 1u;
-      h.nextFree = f.firstFree;
+      restartCodes(f, h);
       afterClear = true;
       continue;
     }
@@ -482,15 +499,15 @@ void decodeCodes(Frame& f) {
       h.previousCode = c;
       h.previousLength = c < clearCode ? 1 : 0;
       h.firstPixel = c;
-      f.raw[h.rowPos++] = static_cast<uint8_t>(c);
-      if (h.rowPos >= f.rowKeep && !rowsDone(f, h)) break;
+      *h.rowEnd++ = static_cast<uint8_t>(c);
+      if (h.rowEnd >= f.raw + f.rowKeep && !rowsDone(f, h)) break;
       continue;
     }
-    f.rowPos = static_cast<uint16_t>(h.rowPos);
+    f.rowPos = static_cast<uint16_t>(h.rowEnd - f.raw);
     const bool ok = c < h.nextFree ? emitThroughStack(f, static_cast<uint16_t>(c), false, 0)
                                    : emitThroughStack(f, static_cast<uint16_t>(h.previousCode), true,
                                                       static_cast<uint8_t>(h.firstPixel));
-    h.rowPos = f.rowPos;
+    h.rowEnd = f.raw + f.rowPos;
     h.firstPixel = f.firstPixel;
     if (!ok) break;
     define(f, h);
@@ -515,7 +532,6 @@ void start(Frame& f, const DecodeContext& s, RowSink& rows) {
   f.data = bus.ram(dataLinear(s.decode.mem.readBlock));
   const uint32_t work = workAreaLinear(s.decode.mem.readBlock, f.capacity);
   f.suffix = bus.ram(work);
-  f.prefix = bus.ram(work + kTableEntries);
   const uint32_t rowOutputAt = s.decode.mem.rowOutput.linear();
   f.window = bus.ram(rowOutputAt + kWindowOffset);
   f.rowBuffer = bus.ram(rowOutputAt + kRowBufferOffset);
