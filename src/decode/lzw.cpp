@@ -40,6 +40,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "decode/read_block.h"
@@ -317,6 +318,7 @@ struct Hot {
   uint32_t bitPos;          // the next code's first bit in the window
   uint32_t codeSize;        // current code width
   uint32_t codeMask;        // its bits: 2^codeSize - 1
+  uint32_t growAt;          // nextFree that widens the codes
   uint32_t nextFree;        // next entry to define
   uint32_t previousCode;    // code of the last string output
   uint32_t previousLength;  // its length when its chain is known, else 0
@@ -355,12 +357,21 @@ inline void writeKnown(Frame& f, Hot& h, uint32_t code, uint32_t count) {
   h.rowEnd += count;
 }
 
+// Sets the mask and the growth point of code width `size`; codes never grow past 12 bits.
+void setCodeSize(Hot& h, uint32_t size) {
+  h.codeSize = size;
+  h.codeMask = (1u << size) - 1;
+  h.growAt = size < kMaxCodeSize ? 1u << size : UINT32_MAX;
+}
+
 // Resets the code width, after a clear code and at the start.
 void restartCodes(const Frame& f, Hot& h) {
-  h.codeSize = f.minCodeSize + 1u;
-  h.codeMask = (1u << h.codeSize) - 1;
+  setCodeSize(h, f.minCodeSize + 1u);
   h.nextFree = f.firstFree;
 }
+
+// The next entry needs another bit.
+void widenCodes(Hot& h) { setCodeSize(h, h.codeSize + 1); }
 
 // Defines entry nextFree, unless the table is full: the string of previousCode followed
 // by firstPixel. The code width grows once the next entry needs another bit.
@@ -386,10 +397,7 @@ inline void define(Frame& f, Hot& h) {
     f.length[n] = 0;
   }
   h.nextFree = n + 1;
-  if (h.nextFree > h.codeMask && h.codeSize < kMaxCodeSize) [[unlikely]] {
-    ++h.codeSize;
-    h.codeMask = h.codeMask * 2 + 1;
-  }
+  if (h.nextFree >= h.growAt) [[unlikely]] widenCodes(h);
 }
 
 // Hands off the rows that the pixels so far complete; false when decoding ends.
