@@ -81,6 +81,9 @@ struct Frame {
   uint8_t* rowBuffer;               // rowBuffer in the work area
   uint8_t* suffix;                  // suffixTable: 4096 bytes, then prefixTable
   RowOutput out;                    // copy of RowOutput; row, column, pass kept current
+  uint32_t storeStart;              // the picture store's first row, linear
+  uint16_t rowPitch;                // the store's geometry
+  uint16_t halfPitch;
   uint16_t subBlockLeft;            // data bytes left in the current sub-block
   uint16_t windowIndex;             // window bytes already used
   uint16_t minCodeSize;             // the byte from the file
@@ -221,16 +224,16 @@ bool handOffRow(Frame& f, const uint8_t* pixels) {
   } else if (y >= f.highestRow) {
     f.highestRow = y;
   }
-  const StoreGeometry& geo = f.s->decode.store;
-  const pc::FarPtr storeAt = f.s->decode.mem.pictureBuffer + uint32_t(std::max<int16_t>(storeRow, 0)) * geo.rowPitch;
-  if (storeRow >= 0) f.rows->packRow(row, n, storeAt, o.column, geo.halfPitch);
+  const pc::FarPtr storeAt =
+      pc::FarPtr::fromLinear(f.storeStart + uint32_t(std::max<int16_t>(storeRow, 0)) * f.rowPitch);
+  if (storeRow >= 0) f.rows->packRow(row, n, storeAt, o.column, f.halfPitch);
   const RowOutputView live(bus, f.s->decode.mem);
   if (o.row < o.screenHeight) {
     const uint16_t column = live.column();
     const auto visible = static_cast<int16_t>(std::min(o.rightEdge, o.screenWidth) - column);
     if (visible > 0) {
       f.rows->putRow(row, std::min(static_cast<uint16_t>(visible), n), o.row, column, storeAt,
-                     geo.halfPitch);
+                     f.halfPitch);
     }
   }
   o.column = o.leftEdge;
@@ -544,6 +547,10 @@ void start(Frame& f, const DecodeContext& s, RowSink& rows) {
   f.window = bus.ram(rowOutputAt + kWindowOffset);
   f.rowBuffer = bus.ram(rowOutputAt + kRowBufferOffset);
   f.out = loadRowOutput(bus, s.decode.mem);
+  // The store is laid out before the picture and stays as it is while it is decoded.
+  f.storeStart = s.decode.mem.pictureBuffer.linear();
+  f.rowPitch = s.decode.store.rowPitch;
+  f.halfPitch = s.decode.store.halfPitch;
   f.identityMap = std::memcmp(f.out.colourMap, kIdentity.data(), kIdentity.size()) == 0;
   f.result = LzwResult::Done;
   f.windowIndex = kWindowSize;
