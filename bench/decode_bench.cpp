@@ -1,18 +1,21 @@
-// Decoding speed of the slide show's GIF decoder against giflib (DGifGetLine) and
-// stb_image, on the same files in the same run. The pictures are made with netpbm when
+// Decoding speed of the slide show's GIF decoder against giflib (DGifGetLine),
+// stb_image and, when the build was given its source, Wuffs, on the same files in the
+// same run. The pictures are made with netpbm when
 // the benchmark starts: large 256-colour ones (smooth and dithered, plain and
 // interlaced, as wide as the decoder's 1444-pixel rows allow) and small ones. The
 // decoder runs the whole GIF path of the show (header, block loop, colour set-up, row
 // hand-off with the keyboard poll through the virtual BIOS) into a writer that copies
 // each row into a host picture, as giflib's caller does. The per-row work is measured
 // on its own too. At the end a table gives each decoder's pixels per second and its
-// ratio to giflib, from CPU time so that a busy host skews the figures less.
+// ratio to giflib, and ours to Wuffs', from CPU time so that a busy host skews the
+// figures less.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 #include <stb/stb_image.h>
 #include <stdlib.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -23,6 +26,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "decode/detect.h"
@@ -32,6 +36,14 @@
 #include "pc/machine/machine.h"
 #include "slides/show.h"
 #include "video/writers.h"
+
+#ifdef LUMI_WUFFS_HEADER
+#define WUFFS_CONFIG__MODULES
+#define WUFFS_CONFIG__MODULE__BASE
+#define WUFFS_CONFIG__MODULE__GIF
+#define WUFFS_CONFIG__MODULE__LZW
+#include LUMI_WUFFS_HEADER
+#endif
 
 namespace {
 
@@ -92,8 +104,9 @@ struct Player {
     for (int i = 0; i < 256; ++i) r.colourMap[i] = static_cast<uint8_t>(i);  // as in mode 0x13
     decode::storeRowOutput(machine->bus(), show->decode.mem, r);
   }
-  // The M command's calling order: header, then the block loop from the first block.
-  uint16_t play() {
+  // The M command's calling order: header, then the block loop from the first block. Not
+  // inlined, so that a profiler can count one decoding (valgrind --toggle-collect).
+  [[gnu::noinline]] uint16_t play() {
     decode::rewindToHeader(show->decoder());
     decode::readScreenHeader(show->decoder());
     decode::readBlocks(show->decoder(), *sink);
@@ -159,6 +172,72 @@ bool giflibDecode(const Bytes& file, std::vector<uint8_t>& canvas, int width) {
   DGifCloseFile(gif, &error);
   return ok;
 }
+
+#ifdef LUMI_WUFFS_HEADER
+// Wuffs into an indexed picture: the 1024-byte palette, then the pixels.
+struct WuffsDecoder {
+  explicit WuffsDecoder(const Picture& p)
+      : decoder(static_cast<wuffs_gif__decoder*>(std::malloc(sizeof__wuffs_gif__decoder()))),
+        buffer(WUFFS_BASE__PIXEL_FORMAT__INDEXED__PALETTE_BYTE_LENGTH + size_t(p.width) * p.height) {}
+  ~WuffsDecoder() { std::free(decoder); }
+  WuffsDecoder(const WuffsDecoder&) = delete;
+  WuffsDecoder& operator=(const WuffsDecoder&) = delete;
+
+  // Decodes every frame of `file`; false on any error. Not inlined, as play() above.
+  [[gnu::noinline]] bool decode(const Bytes& file) {
+    // As Wuffs' own benchmarks do: the large tables inside are left for it to fill.
+    if (wuffs_gif__decoder__initialize(decoder, sizeof__wuffs_gif__decoder(), WUFFS_VERSION,
+                                       WUFFS_INITIALIZE__LEAVE_INTERNAL_BUFFERS_UNINITIALIZED)
+            .repr) {
+      return false;
+    }
+    wuffs_base__io_buffer src =
+        wuffs_base__ptr_u8__reader(const_cast<uint8_t*>(file.data()), file.size(), true);
+    wuffs_base__image_config config{};
+    if (wuffs_gif__decoder__decode_image_config(decoder, &config, &src).repr) return false;
+    wuffs_base__pixel_config__set(&config.pixcfg, WUFFS_BASE__PIXEL_FORMAT__INDEXED__BGRA_BINARY,
+                                  WUFFS_BASE__PIXEL_SUBSAMPLING__NONE,
+                                  wuffs_base__pixel_config__width(&config.pixcfg),
+                                  wuffs_base__pixel_config__height(&config.pixcfg));
+    if (wuffs_base__pixel_buffer__set_from_slice(&pixels, &config.pixcfg,
+                                                 wuffs_base__make_slice_u8(buffer.data(), buffer.size()))
+            .repr) {
+      return false;
+    }
+    work.resize(wuffs_gif__decoder__workbuf_len(decoder).max_incl);
+    for (;;) {
+      const wuffs_base__status status =
+          wuffs_gif__decoder__decode_frame(decoder, &pixels, &src, WUFFS_BASE__PIXEL_BLEND__SRC,
+                                           wuffs_base__make_slice_u8(work.data(), work.size()), nullptr);
+      if (status.repr == wuffs_base__note__end_of_data) return true;
+      if (status.repr) return false;
+    }
+  }
+  // The decoded picture's first pixel; rows follow at its width.
+  const uint8_t* picture() const { return pixels.private_impl.planes[0].ptr; }
+
+  wuffs_gif__decoder* decoder;  // its state, some 20 KB
+  std::vector<uint8_t> buffer;  // palette and pixels
+  std::vector<uint8_t> work;    // its work buffer
+  wuffs_base__pixel_buffer pixels{};
+};
+
+void BM_Wuffs(benchmark::State& state, const Picture* p) {
+  WuffsDecoder wuffs(*p);
+  std::vector<uint8_t> reference(static_cast<size_t>(p->width) * p->height);
+  if (!wuffs.decode(p->bytes) || !giflibDecode(p->bytes, reference, p->width) ||
+      std::memcmp(wuffs.picture(), reference.data(), reference.size()) != 0) {
+    state.SkipWithError("the picture differs from giflib's");
+    return;
+  }
+  for (auto _ : state) {
+    if (!wuffs.decode(p->bytes)) state.SkipWithError("Wuffs failed");
+    benchmark::DoNotOptimize(wuffs.buffer.data());
+  }
+  state.counters["pixels/s"] = benchmark::Counter(double(p->width) * p->height * double(state.iterations()),
+                                                  benchmark::Counter::kIsRate);
+}
+#endif
 
 void BM_Lumiscope(benchmark::State& state, const Picture* p) {
   Player player(*p);
@@ -235,16 +314,33 @@ void BM_RowKeyboardPoll(benchmark::State& state, const Picture* p) {
   for (auto _ : state) benchmark::DoNotOptimize(player.machine->keyboard().peekKey());
 }
 
-// Collects the time per iteration of every run for the closing table.
+// Collects the CPU time per iteration of every benchmark for the closing table (the host
+// may be shared): the mean over the repetitions when there are several.
 class TableReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
-      if (r.run_type == Run::RT_Iteration && !r.error_occurred) seconds[r.benchmark_name()] = r.GetAdjustedCPUTime();
+      const std::string& name = r.run_name.function_name;
+      if (r.error_occurred) continue;
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "mean") {
+        means[name] = r.GetAdjustedCPUTime();
+      } else if (r.run_type == Run::RT_Iteration) {
+        sums[name].first += r.GetAdjustedCPUTime();
+        ++sums[name].second;
+      }
     }
     ConsoleReporter::ReportRuns(runs);
   }
-  std::map<std::string, double> seconds;  // CPU time per iteration (the host may be shared), run unit
+  // The time of a benchmark in its unit; 0 when it did not run.
+  double seconds(const std::string& name) const {
+    if (const auto it = means.find(name); it != means.end()) return it->second;
+    const auto it = sums.find(name);
+    return it == sums.end() ? 0.0 : it->second.first / it->second.second;
+  }
+
+ private:
+  std::map<std::string, double> means;                  // mean aggregates
+  std::map<std::string, std::pair<double, int>> sums;   // total and count of the single runs
 };
 
 bool make(const std::string& pipeline, const std::string& path) {
@@ -307,6 +403,9 @@ int main(int argc, char** argv) {
     benchmark::RegisterBenchmark(("mode13/" + p->name).c_str(), BM_Mode13, p.get())->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("giflib/" + p->name).c_str(), BM_Giflib, p.get())->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("stb_image/" + p->name).c_str(), BM_StbImage, p.get())->Unit(benchmark::kMicrosecond);
+#ifdef LUMI_WUFFS_HEADER
+    benchmark::RegisterBenchmark(("wuffs/" + p->name).c_str(), BM_Wuffs, p.get())->Unit(benchmark::kMicrosecond);
+#endif
   }
   benchmark::RegisterBenchmark("row/colour_map_1024", BM_RowColourMap);
   benchmark::RegisterBenchmark("row/writer_call_1024", BM_RowWriterCall, pictures.front().get());
@@ -315,18 +414,25 @@ int main(int argc, char** argv) {
   TableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  std::printf("\n%-32s %15s %13s %13s %10s %9s %10s\n", "picture", "lumiscope Mpx/s", "mode13 Mpx/s",
-              "giflib Mpx/s", "stb Mpx/s", "vs giflib", "stb/giflib");
+  std::printf("\n%-32s %15s %13s %13s %10s %12s %9s %10s %12s %9s\n", "picture", "lumiscope Mpx/s",
+              "mode13 Mpx/s", "giflib Mpx/s", "stb Mpx/s", "wuffs Mpx/s", "vs giflib", "stb/giflib",
+              "wuffs/giflib", "vs wuffs");
   for (const auto& p : pictures) {
     const double mpx = double(p->width) * p->height / 1e6;
     auto rate = [&](const std::string& who) {
-      const auto it = reporter.seconds.find(who + "/" + p->name);
-      return it == reporter.seconds.end() ? 0.0 : mpx / (it->second / 1e6);  // time in microseconds
+      const double us = reporter.seconds(who + "/" + p->name);  // the benchmarks' unit
+      return us == 0 ? 0.0 : mpx / (us / 1e6);
     };
-    const double ours = rate("lumiscope"), m13 = rate("mode13"), gif = rate("giflib"), stb = rate("stb_image");
+    const double ours = rate("lumiscope"), m13 = rate("mode13"), gif = rate("giflib"), stb = rate("stb_image"),
+                 wuffs = rate("wuffs");
     if (gif == 0) continue;
-    std::printf("%-32s %15.1f %13.1f %13.1f %10.1f %8.2fx %9.2fx\n", p->name.c_str(), ours, m13, gif, stb,
-                ours / gif, stb / gif);
+    std::printf("%-32s %15.1f %13.1f %13.1f %10.1f %12.1f %8.2fx %9.2fx %11.2fx", p->name.c_str(), ours, m13,
+                gif, stb, wuffs, ours / gif, stb / gif, wuffs / gif);
+    if (wuffs > 0) {
+      std::printf(" %8.2fx\n", ours / wuffs);
+    } else {
+      std::printf(" %9s\n", "-");
+    }
   }
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);

@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Builds the decoder benchmark in Release and runs it; extra arguments go to the
-# benchmark (e.g. --benchmark_filter=1024).
+# Builds the decoder benchmark in Release (with Wuffs when ../shared/anchors holds it) and
+# runs it; extra arguments go to the benchmark (e.g. --benchmark_filter=1024, or
+# --benchmark_repetitions=3 for a closing table of means).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh

@@ -9,18 +9,19 @@
 // prefixes down to a root code below firstFree, which is its first pixel.
 //
 // For speed the decoder keeps, in its own frame, a second form of every string code
-// defined since the last clear code whose whole chain is known: its length, its first
-// pixel, its last one to eight pixels ("tail", eight bytes) and the code of the rest,
-// whose length is a multiple of eight. A string that fits in the current row is then
-// written from its end backwards eight pixels per step instead of one. Strings that
-// cross a row end, and strings of codes whose chain corrupt data left unknown, go
-// through the work area's tables and the pixel stack one pixel at a time, as the
-// algorithm reads; the work area's tables are kept up to date for every entry, so both
-// paths give the same pixels. A length is only recorded when the whole chain below it
-// was defined in the current generation of the table, and entries do not change within
-// a generation. Rows are assembled as raw colour indices in the frame (with room for
-// the eight-byte stores to run over) and mapped through the colour map into the work
-// area's row buffer when they are handed off.
+// defined since the last clear code whose whole chain is known: its length, its last
+// one to eight pixels ("tail", eight bytes) and the code of the rest ("head"), whose
+// length is a multiple of eight. Such a string is written from its end backwards eight
+// pixels a step, straight behind the pixels of the row so far, whether or not it
+// crosses the row's end: the row buffer has room behind the widest kept row for the
+// longest string and the eight-byte stores that run over. Only when the row is full is
+// it handed off, and what lies beyond its end moves to the start of the next one. Codes
+// whose chain corrupt data left unknown go through the work area's tables and the pixel
+// stack, as the algorithm reads; the work area's tables are kept up to date for every
+// entry, so both paths give the same pixels. A length is only recorded when the whole
+// chain below it was defined in the current generation of the table, and entries do not
+// change within a generation. Rows are assembled as raw colour indices in the frame and
+// mapped through the colour map into the work area's row buffer when they are handed off.
 //
 // Deliberate choices where GIF data can be malformed:
 // - A first code that is not a clear code is taken as if it followed a clear code (as
@@ -38,6 +39,8 @@
 #include "decode/lzw.h"
 
 #include <algorithm>
+#include <array>
+#include <cstdint>
 #include <cstring>
 
 #include "decode/read_block.h"
@@ -47,17 +50,23 @@ namespace lumi::decode {
 
 namespace {
 
-constexpr uint16_t kMasks[13] = {0x000, 0x001, 0x003, 0x007, 0x00F, 0x01F, 0x03F,
-                                 0x07F, 0x0FF, 0x1FF, 0x3FF, 0x7FF, 0xFFF};
 constexpr uint16_t kMaxCodeSize = 12;
 constexpr uint16_t kStackSize = 4096;
-constexpr uint16_t kRefillBelow = 253;  // windowIndex at which fewer than four bytes remain
+constexpr uint32_t kRefillAt = 253 * 8;  // window bit at which fewer than four bytes remain
+constexpr uint32_t kLongest = kStackSize + 1;  // longest string: a full stack and its root
 constexpr uint8_t kEsc = 27;
 constexpr uint8_t kCtrlC = 3;
 
+// The colour map of the 256-colour modes: every index to itself.
+constexpr std::array<uint8_t, 256> kIdentity = [] {
+  std::array<uint8_t, 256> map{};
+  for (size_t i = 0; i < map.size(); ++i) map[i] = static_cast<uint8_t>(i);
+  return map;
+}();
+
 // The decoder's frame: the reader's counters, the stream state and the row in progress.
 struct Frame {
-  const DecodeContext* s;             // the show whose reader and work area are used
+  const DecodeContext* s;           // the show whose reader and work area are used
   RowSink* rows;                    // the row hand-off
   uint16_t handle;                  // reader's file handle
   uint16_t validCount;              // bytes in the data area
@@ -70,44 +79,42 @@ struct Frame {
   const uint8_t* data;              // the data area, for taking bytes
   uint8_t* window;                  // inputWindow in the work area
   uint8_t* rowBuffer;               // rowBuffer in the work area
-  uint8_t* suffix;                  // suffixTable: 4096 bytes
-  uint8_t* prefix;                  // prefixTable: 4096 little-endian words
-  uint32_t rowOutputAt;             // linear address of RowOutput
+  uint8_t* suffix;                  // suffixTable: 4096 bytes, then prefixTable
   RowOutput out;                    // copy of RowOutput; row, column, pass kept current
+  uint32_t storeStart;              // the picture store's first row, linear
+  uint16_t rowPitch;                // the store's geometry
+  uint16_t halfPitch;
   uint16_t subBlockLeft;            // data bytes left in the current sub-block
-  uint16_t bitOffset;               // bit of window[windowIndex] where the next code starts
   uint16_t windowIndex;             // window bytes already used
   uint16_t minCodeSize;             // the byte from the file
-  uint16_t codeSize;                // current code width
   uint16_t clearCode;               // 2^minCodeSize
   uint16_t endCode;                 // clearCode + 1
   uint16_t firstFree;               // first string code
-  uint16_t nextFree;                // next entry to define
-  uint16_t codeLimit;               // 2^codeSize
-  uint16_t previousCode;            // code of the last string output
   uint16_t firstPixel;              // first pixel of the last string output
-  uint16_t currentCode;             // the code being interpreted
-  uint16_t rowPos;                  // pixels of the current row decoded
+  uint16_t rowPos;                  // pixels of the current row in raw, from raw[0]
+  uint16_t dropped;                 // pixels of a row wider than rowKeep left out so far
   uint16_t rowLength;               // pixels per row: rightEdge - leftEdge
   uint16_t rowKeep;                 // pixels per row kept in rowBuffer: at most 1444
   LzwResult result;                 // outcome so far
   bool identityMap;                 // colourMap maps every index to itself
   uint16_t length[kTableEntries];   // string length per code of this generation, 0 unknown
   uint16_t head[kTableEntries];     // code of the string without its tail
-  uint8_t first[kTableEntries];     // first pixel of the string
   uint8_t tail[kTableEntries][8];   // the string's last 1..8 pixels, from byte 0
-  uint8_t raw[kRowBufferSize + 8];  // the row's colour indices; 8-byte stores may run over
+  uint8_t raw[kRowBufferSize + kLongest + 8];  // the row's colour indices and what follows
   uint8_t pixelStack[kStackSize];   // a string's pixels, last pixel first
-  uint8_t spill[kStackSize + 8];    // a known string that crosses a row end
 };
 
-uint16_t prefixOf(const uint8_t* prefix, uint16_t code) {
+// The prefix table (4096 little-endian words) lies right behind the suffix table, so
+// the code loops keep one pointer for both.
+uint16_t prefixOf(const uint8_t* suffix, uint16_t code) {
   uint16_t v;
-  std::memcpy(&v, prefix + 2 * code, 2);
+  std::memcpy(&v, suffix + kTableEntries + 2 * code, 2);
   return v & 0x0FFF;  // stale memory can never index outside the tables
 }
 
-void setPrefix(uint8_t* prefix, uint16_t code, uint16_t v) { std::memcpy(prefix + 2 * code, &v, 2); }
+void setPrefix(uint8_t* suffix, uint32_t code, uint16_t v) {
+  std::memcpy(suffix + kTableEntries + 2 * code, &v, 2);
+}
 
 // Reads the next data area's worth straight into the reader's data area.
 bool refillFrame(Frame& f) {
@@ -126,15 +133,6 @@ bool readByte(Frame& f, uint8_t& b) {
   }
   b = f.data[f.position++];
   return true;
-}
-
-void resetTable(Frame& f) {
-  f.codeSize = static_cast<uint16_t>(f.minCodeSize + 1);
-  f.clearCode = static_cast<uint16_t>(1u << f.minCodeSize);
-  f.endCode = static_cast<uint16_t>(f.clearCode + 1);
-  f.firstFree = static_cast<uint16_t>(f.clearCode + 2);
-  f.nextFree = f.firstFree;
-  f.codeLimit = static_cast<uint16_t>(1u << f.codeSize);
 }
 
 // Keeps the bytes not yet taken and unpacks sub-blocks behind them until the window is
@@ -201,8 +199,9 @@ bool stopKeyWaiting(Frame& f) {
   return false;
 }
 
-// Hands the finished row to the writers; false when decoding ends here.
-bool handOffRow(Frame& f) {
+// Hands the finished row whose kept pixels start at `pixels` to the writers; false
+// when decoding ends here.
+bool handOffRow(Frame& f, const uint8_t* pixels) {
   RowOutput& o = f.out;
   pc::Bus& bus = f.s->pc.bus();
   if (o.pass >= 4) {
@@ -212,9 +211,9 @@ bool handOffRow(Frame& f) {
   uint8_t* row = f.rowBuffer;
   const uint16_t n = f.rowKeep;
   if (f.identityMap) {
-    std::memcpy(row, f.raw, n);  // 256-colour modes: a tenth of the mapping's time
+    std::memcpy(row, pixels, n);  // 256-colour modes: a tenth of the mapping's time
   } else {
-    for (uint16_t i = 0; i < n; ++i) row[i] = o.colourMap[f.raw[i]];
+    for (uint16_t i = 0; i < n; ++i) row[i] = o.colourMap[pixels[i]];
   }
 
   const auto y = static_cast<int16_t>(o.row);
@@ -225,16 +224,16 @@ bool handOffRow(Frame& f) {
   } else if (y >= f.highestRow) {
     f.highestRow = y;
   }
-  const StoreGeometry& geo = f.s->decode.store;
-  const pc::FarPtr storeAt = f.s->decode.mem.pictureBuffer + uint32_t(std::max<int16_t>(storeRow, 0)) * geo.rowPitch;
-  if (storeRow >= 0) f.rows->packRow(row, n, storeAt, o.column, geo.halfPitch);
+  const pc::FarPtr storeAt =
+      pc::FarPtr::fromLinear(f.storeStart + uint32_t(std::max<int16_t>(storeRow, 0)) * f.rowPitch);
+  if (storeRow >= 0) f.rows->packRow(row, n, storeAt, o.column, f.halfPitch);
   const RowOutputView live(bus, f.s->decode.mem);
   if (o.row < o.screenHeight) {
     const uint16_t column = live.column();
     const auto visible = static_cast<int16_t>(std::min(o.rightEdge, o.screenWidth) - column);
     if (visible > 0) {
       f.rows->putRow(row, std::min(static_cast<uint16_t>(visible), n), o.row, column, storeAt,
-                     geo.halfPitch);
+                     f.halfPitch);
     }
   }
   o.column = o.leftEdge;
@@ -250,13 +249,14 @@ bool handOffRow(Frame& f) {
   return true;
 }
 
-// The fast form of the root codes: one pixel each (the low eight bits of the code).
+// The fast form of the root codes: one pixel each (the low eight bits of the code); the
+// clear and end codes have no string. A tail's bytes behind its pixels are zero, so
+// that a new entry's tail is its string's tail with one byte added.
 void setUpRoots(Frame& f) {
   for (uint16_t r = 0; r < f.firstFree; ++r) {
-    const bool pixel = r < f.clearCode;
-    f.length[r] = pixel ? 1 : 0;
-    f.first[r] = static_cast<uint8_t>(r);
-    f.tail[r][0] = static_cast<uint8_t>(r);
+    f.length[r] = r < f.clearCode ? 1 : 0;
+    const uint64_t tail = r & 0xFF;
+    std::memcpy(f.tail[r], &tail, 8);
     f.head[r] = 0;
   }
 }
@@ -267,13 +267,29 @@ bool tooManyPixels(Frame& f) {
   return false;
 }
 
-// Puts one pixel into the row, handing the row off when it is full; false when
-// decoding ends there.
-bool putPixel(Frame& f, uint8_t p) {
-  if (f.rowPos < f.rowKeep) f.raw[f.rowPos] = p;
-  if (++f.rowPos != f.rowLength) return true;
-  f.rowPos = 0;
-  return handOffRow(f);
+// The row in progress holds rowPos pixels from raw[0], at least rowKeep of them (or the
+// row has no room at all): hands off every row they complete, leaves out what a row
+// wider than rowKeep has beyond it, and moves the rest to raw[0]; false when decoding
+// ends here.
+bool crossRow(Frame& f) {
+  if (f.rowLength == 0) return tooManyPixels(f);
+  uint16_t from = 0;  // where the row in progress starts in raw
+  for (;;) {
+    uint16_t have = static_cast<uint16_t>(f.rowPos - from);
+    if (uint32_t{f.dropped} + have < f.rowLength) {
+      if (have > f.rowKeep) {
+        f.dropped = static_cast<uint16_t>(f.dropped + (have - f.rowKeep));
+        have = f.rowKeep;
+      }
+      if (from != 0) std::memmove(f.raw, f.raw + from, have);
+      f.rowPos = have;
+      return true;
+    }
+    const auto end = static_cast<uint16_t>(from + (f.rowLength - f.dropped));
+    if (!handOffRow(f, f.raw + from)) return false;
+    from = end;
+    f.dropped = 0;
+  }
 }
 
 // Outputs the string of `code` followed by `tailPixel` when hasTail, through the work
@@ -289,217 +305,226 @@ bool emitThroughStack(Frame& f, uint16_t code, bool hasTail, uint8_t tailPixel) 
       return false;
     }
     f.pixelStack[depth++] = f.suffix[code];
-    code = prefixOf(f.prefix, code);
+    code = prefixOf(f.suffix, code);
   }
   f.firstPixel = code;
-  if (!putPixel(f, static_cast<uint8_t>(code))) return false;
-  while (depth > 0) {
-    if (!putPixel(f, f.pixelStack[--depth])) return false;
-  }
-  return true;
+  uint8_t* out = f.raw + f.rowPos;
+  *out++ = static_cast<uint8_t>(code);
+  while (depth > 0) *out++ = f.pixelStack[--depth];
+  f.rowPos = static_cast<uint16_t>(out - f.raw);
+  return f.rowPos < f.rowKeep || crossRow(f);
 }
 
-// Writes the known string of `code` (length count) from its end backwards, eight
-// pixels a step, to `start`; up to seven bytes behind its end are overwritten.
-inline void writeKnown(const Frame& f, uint16_t code, uint16_t count, uint8_t* start) {
-  uint8_t* p = start + count - (((count - 1) & 7) + 1);
+// The decoder's running state. The code loops keep it in registers; the slow paths
+// get the parts they use through the frame.
+struct Hot {
+  uint32_t bitPos;          // the next code's first bit in the window
+  uint32_t codeSize;        // current code width
+  uint32_t codeMask;        // its bits: 2^codeSize - 1
+  uint32_t growAt;          // nextFree that widens the codes
+  uint32_t nextFree;        // next entry to define
+  uint32_t previousCode;    // code of the last string output
+  uint32_t previousLength;  // its length when its chain is known, else 0
+  uint32_t firstPixel;      // first pixel of the last string output
+  uint8_t* rowEnd;          // where the row in progress ends in raw
+  uint32_t code;            // the code that made the fast loop pause
+};
+
+// Why the fast loop paused.
+enum class Pause : uint8_t {
+  Window,  // the window needs refilling before the next code
+  Code,    // `code` is a clear, end or corrupt code, or one whose chain is unknown
+  Ended,   // decoding ended at a row hand-off
+};
+
+inline uint32_t takeCode(const uint8_t* window, Hot& h) {
+  uint32_t bits;
+  std::memcpy(&bits, window + (h.bitPos >> 3), 4);
+  const uint32_t c = (bits >> (h.bitPos & 7)) & h.codeMask;
+  h.bitPos += h.codeSize;
+  return c;
+}
+
+// Writes the known string of `code` (count pixels) behind the row so far, from its end
+// backwards eight pixels a step; up to seven bytes behind its end are overwritten.
+inline void writeKnown(Frame& f, Hot& h, uint32_t code, uint32_t count) {
+  uint8_t* const start = h.rowEnd;
+  uint8_t* p = start + ((count - 1) & ~7u);
   std::memcpy(p, f.tail[code], 8);
-  for (uint16_t c = f.head[code]; p != start; c = f.head[c]) {
+  while (p != start) {
     p -= 8;
-    std::memcpy(p, f.tail[c], 8);
+    code = f.head[code];
+    std::memcpy(p, f.tail[code], 8);
   }
+  h.firstPixel = f.tail[code][0];
+  h.rowEnd += count;
 }
 
-// Outputs a known string that does not fit in the rest of the row: it is written
-// whole into the pixel stack's space and handed to the rows piece by piece.
-bool emitAcrossRows(Frame& f, uint16_t code) {
-  if (f.rowLength == 0) return tooManyPixels(f);
-  const uint16_t count = f.length[code];
-  writeKnown(f, code, count, f.spill);
-  f.firstPixel = f.first[code];
-  uint16_t done = 0;
-  while (done < count) {
-    const uint16_t take = std::min<uint16_t>(static_cast<uint16_t>(count - done),
-                                             static_cast<uint16_t>(f.rowLength - f.rowPos));
-    if (f.rowPos < f.rowKeep) {
-      std::memcpy(f.raw + f.rowPos, f.spill + done, std::min<uint16_t>(take, static_cast<uint16_t>(f.rowKeep - f.rowPos)));
-    }
-    done = static_cast<uint16_t>(done + take);
-    f.rowPos = static_cast<uint16_t>(f.rowPos + take);
-    if (f.rowPos == f.rowLength) {
-      f.rowPos = 0;
-      if (!handOffRow(f)) return false;
-    }
-  }
-  return true;
+// Sets the mask and the growth point of code width `size`; codes never grow past 12 bits.
+void setCodeSize(Hot& h, uint32_t size) {
+  h.codeSize = size;
+  h.codeMask = (1u << size) - 1;
+  h.growAt = size < kMaxCodeSize ? 1u << size : UINT32_MAX;
 }
 
-// The code loop. The hot values live in locals; they go back to the frame around the
-// calls that need them (window fill, row hand-off, the slow paths) and at the end.
-void decodeCodes(Frame& f) {
-  const uint8_t* const window = f.window;
-  uint8_t* const row = f.raw;
+// Resets the code width, after a clear code and at the start.
+void restartCodes(const Frame& f, Hot& h) {
+  setCodeSize(h, f.minCodeSize + 1u);
+  h.nextFree = f.firstFree;
+}
+
+// The next entry needs another bit.
+void widenCodes(Hot& h) { setCodeSize(h, h.codeSize + 1); }
+
+// Defines entry nextFree, unless the table is full: the string of previousCode followed
+// by firstPixel. The code width grows once the next entry needs another bit.
+inline void define(Frame& f, Hot& h) {
+  const uint32_t n = h.nextFree;
+  if (n >= kTableEntries) return;
   uint8_t* const suffix = f.suffix;
-  uint8_t* const prefix = f.prefix;
-  uint16_t* const length = f.length;
-  uint16_t* const head = f.head;
-  uint8_t* const first = f.first;
-  uint8_t(*const tail)[8] = f.tail;
-  const uint16_t rowLength = f.rowLength;
-  const uint16_t rowKeep = f.rowKeep;
-  uint16_t windowIndex = f.windowIndex;
-  uint16_t bitOffset = f.bitOffset;
-  uint16_t codeSize = f.codeSize;
-  uint16_t codeLimit = f.codeLimit;
-  uint16_t nextFree = f.nextFree;
-  uint16_t firstFree = f.firstFree;
-  uint16_t clearCode = f.clearCode;
-  uint16_t endCode = f.endCode;
-  uint16_t previousCode = f.previousCode;
-  uint16_t firstPixel = f.firstPixel;
-  uint16_t rowPos = 0;
-  bool afterClear = true;
+  suffix[n] = static_cast<uint8_t>(h.firstPixel);
+  setPrefix(suffix, n, static_cast<uint16_t>(h.previousCode));
+  if (h.previousLength != 0) {
+    // The tail is put together in a register and stored whole: a code that uses the
+    // entry soon after then loads it from one store, which the processor forwards. A
+    // full tail starts a new one, whose other bytes stay zero.
+    const uint32_t used = h.previousLength & 7;
+    const uint16_t previousHead = f.head[h.previousCode];
+    uint64_t tail;
+    std::memcpy(&tail, f.tail[h.previousCode], 8);
+    tail = (used == 0 ? 0 : tail) | uint64_t{h.firstPixel & 0xFF} << 8 * used;
+    f.length[n] = static_cast<uint16_t>(h.previousLength + 1);
+    f.head[n] = used == 0 ? static_cast<uint16_t>(h.previousCode) : previousHead;
+    std::memcpy(f.tail[n], &tail, 8);
+  } else {
+    f.length[n] = 0;
+  }
+  h.nextFree = n + 1;
+  if (h.nextFree >= h.growAt) [[unlikely]] widenCodes(h);
+}
 
-  auto save = [&]() __attribute__((always_inline)) {
-    f.windowIndex = windowIndex;
-    f.bitOffset = bitOffset;
-    f.codeSize = codeSize;
-    f.codeLimit = codeLimit;
-    f.nextFree = nextFree;
-    f.previousCode = previousCode;
-    f.firstPixel = firstPixel;
-    f.rowPos = rowPos;
-  };
-  // Runs a slow path on the frame and takes back what it changed.
-  auto slow = [&](bool ok) __attribute__((always_inline)) {
-    rowPos = f.rowPos;
-    firstPixel = f.firstPixel;
-    return ok;
-  };
-  auto reset = [&]() __attribute__((always_inline)) {
-    resetTable(f);
-    codeSize = f.codeSize;
-    codeLimit = f.codeLimit;
-    nextFree = f.nextFree;
-    firstFree = f.firstFree;
-    clearCode = f.clearCode;
-    endCode = f.endCode;
-  };
-  // Outputs one pixel that is a whole string; false when decoding ends with it.
-  auto putOne = [&](uint8_t p) __attribute__((always_inline)) {
-    if (rowPos + 1 < rowLength && rowPos < rowKeep) {
-      row[rowPos++] = p;
-      return true;
+// Hands off the rows that the pixels so far complete; false when decoding ends.
+bool rowsDone(Frame& f, Hot& h) {
+  f.rowPos = static_cast<uint16_t>(h.rowEnd - f.raw);
+  const bool ok = crossRow(f);
+  h.rowEnd = f.raw + f.rowPos;
+  return ok;
+}
+
+// The fast loop: codes whose whole string is known, as long as the window has bytes
+// and the row has room.
+Pause runKnown(Frame& f, Hot& state) {
+  Hot h = state;
+  const uint8_t* const window = f.window;
+  const uint16_t* const length = f.length;
+  const uint8_t* const rowFull = f.raw + f.rowKeep;
+  Pause pause;
+  for (;;) {
+    if (h.bitPos >= kRefillAt) {
+      pause = Pause::Window;
+      break;
     }
-    save();
-    return slow(rowLength == 0 ? tooManyPixels(f) : putPixel(f, p));
-  };
-  // Outputs the string of a code whose chain is known; false when decoding ends in it.
-  auto emitKnown = [&](uint16_t code) __attribute__((always_inline)) {
-    const uint16_t count = length[code];
-    if (rowPos + count >= rowLength || rowPos + count > rowKeep) {
-      save();
-      return slow(emitAcrossRows(f, code));
-    }
-    writeKnown(f, code, count, row + rowPos);
-    firstPixel = first[code];
-    rowPos = static_cast<uint16_t>(rowPos + count);
-    return true;
-  };
-  // The length of the string of a code used as a prefix, 0 when not known.
-  auto lengthOf = [&](uint16_t code) __attribute__((always_inline)) -> uint16_t {
-    return code < nextFree ? length[code] : 0;
-  };
-  // Defines entry nextFree: the string of previousCode followed by firstPixel.
-  auto define = [&]() __attribute__((always_inline)) {
-    const uint16_t n = nextFree;
-    suffix[n] = static_cast<uint8_t>(firstPixel);
-    setPrefix(prefix, n, previousCode);
-    const uint16_t prevLength = lengthOf(previousCode);
-    length[n] = static_cast<uint16_t>(prevLength ? prevLength + 1 : 0);
-    if (prevLength != 0) {
-      first[n] = first[previousCode];
-      const uint16_t used = prevLength & 7;
-      if (used == 0) {
-        head[n] = previousCode;
-      } else {
-        head[n] = head[previousCode];
-        std::memcpy(tail[n], tail[previousCode], 8);
+    const uint32_t c = takeCode(window, h);
+    const uint32_t count = c < h.nextFree ? length[c] : 0;
+    if (count == 0) {
+      if (c != h.nextFree || h.previousLength == 0) {
+        h.code = c;
+        pause = Pause::Code;
+        break;
       }
-      tail[n][used] = static_cast<uint8_t>(firstPixel);
+      // The code being defined: its entry is the previous string plus that string's
+      // first pixel, so define it first and write it like any known string.
+      define(f, h);
+      h.previousCode = c;
+      h.previousLength = length[c];
+      writeKnown(f, h, c, h.previousLength);
+      if (h.rowEnd >= rowFull && !rowsDone(f, h)) {
+        pause = Pause::Ended;
+        break;
+      }
+      continue;
     }
-    ++nextFree;
-    if (nextFree >= codeLimit && codeSize < kMaxCodeSize) {
-      ++codeSize;
-      codeLimit = static_cast<uint16_t>(codeLimit << 1);
+    writeKnown(f, h, c, count);
+    // The entry is made after the hand-off: when decoding ends there, it is not made.
+    if (h.rowEnd >= rowFull && !rowsDone(f, h)) {
+      pause = Pause::Ended;
+      break;
     }
+    define(f, h);
+    h.previousCode = c;
+    h.previousLength = count;
+  }
+  state = h;
+  return pause;
+}
+
+// The code loop: the fast loop, and around it the window fill, the row hand-off, the
+// clear and end codes and the slow paths.
+void decodeCodes(Frame& f) {
+  Hot h{};
+  h.bitPos = f.windowIndex * 8u;
+  restartCodes(f, h);
+  h.rowEnd = f.raw + f.rowPos;
+  const uint32_t clearCode = f.clearCode;
+  const uint32_t endCode = f.endCode;
+  bool afterClear = true;  // the next code makes no entry
+
+  // Refills the window; false when the file ended.
+  auto refill = [&]() {
+    f.windowIndex = static_cast<uint16_t>(h.bitPos >> 3);
+    if (!fillWindow(f)) return false;
+    h.bitPos &= 7;
+    return true;
   };
 
   for (;;) {
-    if (windowIndex >= kRefillBelow) {
-      save();
-      if (!fillWindow(f)) break;
-      windowIndex = 0;
-    }
-    uint32_t bits;
-    std::memcpy(&bits, window + windowIndex, 4);
-    const auto c = static_cast<uint16_t>((bits >> bitOffset) & kMasks[codeSize]);
-    bitOffset = static_cast<uint16_t>(bitOffset + codeSize);
-    windowIndex = static_cast<uint16_t>(windowIndex + (bitOffset >> 3));
-    bitOffset &= 7;
-
-    if (afterClear) {
-      if (c == clearCode) {
-        reset();
+    uint32_t c;
+    if (!afterClear) {
+      const Pause pause = runKnown(f, h);
+      if (pause == Pause::Ended) break;
+      if (pause == Pause::Window) {
+        if (!refill()) break;
         continue;
       }
-      if (c == endCode) {
-        f.result = LzwResult::Done;
-        break;
-      }
-      previousCode = c;
-      firstPixel = c;
-      afterClear = false;
-      if (!putOne(static_cast<uint8_t>(c))) break;
-      continue;
-    }
-
-    f.currentCode = c;
-    if (c > endCode) {
-      if (c < nextFree) {
-        if (length[c] != 0) {
-          if (!emitKnown(c)) break;
-        } else {
-          save();
-          if (!slow(emitThroughStack(f, c, false, 0))) break;
-        }
-      } else if (c == nextFree && lengthOf(previousCode) != 0) {
-        // The code being defined: its entry is the previous string plus that string's
-        // first pixel, so define it first and write it like any known string.
-        define();
-        previousCode = c;
-        if (!emitKnown(c)) break;
-        continue;
-      } else {
-        save();
-        if (!slow(emitThroughStack(f, previousCode, true, static_cast<uint8_t>(firstPixel)))) break;
-      }
-    } else if (c == endCode) {
-      f.result = LzwResult::Done;
-      break;
-    } else if (c < clearCode) {
-      firstPixel = c;
-      if (!putOne(static_cast<uint8_t>(c))) break;
+      c = h.code;
     } else {
-      reset();
+      if (h.bitPos >= kRefillAt) {
+        if (!refill()) break;
+        continue;
+      }
+      c = takeCode(f.window, h);
+    }
+
+    if (c == clearCode) {
+      restartCodes(f, h);
       afterClear = true;
       continue;
     }
-
-    if (nextFree < kTableEntries) define();
-    previousCode = c;
+    if (c == endCode) {
+      f.result = LzwResult::Done;
+      break;
+    }
+    if (afterClear) {
+      // No entry is made; a code beyond the roots gives its low byte as the pixel.
+      afterClear = false;
+      h.previousCode = c;
+      h.previousLength = c < clearCode ? 1 : 0;
+      h.firstPixel = c;
+      *h.rowEnd++ = static_cast<uint8_t>(c);
+      if (h.rowEnd >= f.raw + f.rowKeep && !rowsDone(f, h)) break;
+      continue;
+    }
+    f.rowPos = static_cast<uint16_t>(h.rowEnd - f.raw);
+    const bool ok = c < h.nextFree ? emitThroughStack(f, static_cast<uint16_t>(c), false, 0)
+                                   : emitThroughStack(f, static_cast<uint16_t>(h.previousCode), true,
+                                                      static_cast<uint8_t>(h.firstPixel));
+    h.rowEnd = f.raw + f.rowPos;
+    h.firstPixel = f.firstPixel;
+    if (!ok) break;
+    define(f, h);
+    h.previousCode = c;
+    h.previousLength = 0;
   }
-  save();
 }
 
 void start(Frame& f, const DecodeContext& s, RowSink& rows) {
@@ -518,21 +543,21 @@ void start(Frame& f, const DecodeContext& s, RowSink& rows) {
   f.data = bus.ram(dataLinear(s.decode.mem.readBlock));
   const uint32_t work = workAreaLinear(s.decode.mem.readBlock, f.capacity);
   f.suffix = bus.ram(work);
-  f.prefix = bus.ram(work + kTableEntries);
-  f.rowOutputAt = s.decode.mem.rowOutput.linear();
-  f.window = bus.ram(f.rowOutputAt + kWindowOffset);
-  f.rowBuffer = bus.ram(f.rowOutputAt + kRowBufferOffset);
+  const uint32_t rowOutputAt = s.decode.mem.rowOutput.linear();
+  f.window = bus.ram(rowOutputAt + kWindowOffset);
+  f.rowBuffer = bus.ram(rowOutputAt + kRowBufferOffset);
   f.out = loadRowOutput(bus, s.decode.mem);
-  f.identityMap = true;
-  for (uint16_t i = 0; i < 256; ++i) f.identityMap = f.identityMap && f.out.colourMap[i] == i;
+  // The store is laid out before the picture and stays as it is while it is decoded.
+  f.storeStart = s.decode.mem.pictureBuffer.linear();
+  f.rowPitch = s.decode.store.rowPitch;
+  f.halfPitch = s.decode.store.halfPitch;
+  f.identityMap = std::memcmp(f.out.colourMap, kIdentity.data(), kIdentity.size()) == 0;
   f.result = LzwResult::Done;
   f.windowIndex = kWindowSize;
-  f.previousCode = 0;
   f.firstPixel = 0;
-  f.bitOffset = 0;
   f.subBlockLeft = 0;
-  f.currentCode = 0;
   f.rowPos = 0;
+  f.dropped = 0;
   f.rowLength = static_cast<uint16_t>(f.out.rightEdge - f.out.leftEdge);
   f.rowKeep = std::min<uint16_t>(f.rowLength, kRowBufferSize);
 }
@@ -558,7 +583,9 @@ LzwResult decodeImage(const DecodeContext& s, RowSink& rows) {
     if (size < 2 || size > 9) {
       f.result = LzwResult::BadCodeSize;
     } else {
-      resetTable(f);
+      f.clearCode = static_cast<uint16_t>(1u << size);
+      f.endCode = static_cast<uint16_t>(f.clearCode + 1);
+      f.firstFree = static_cast<uint16_t>(f.clearCode + 2);
       setUpRoots(f);
       decodeCodes(f);
     }

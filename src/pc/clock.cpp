@@ -65,17 +65,11 @@ DateTime hostLocalTime() {
 Clock::Clock(ClockKind kind, const DateTime& start)
     : kind_(kind), startEpoch_(toEpochSeconds(start)), hostStartNs_(hostMonotonicNs()) {}
 
-uint64_t Clock::now() {
-  uint64_t t = virtualNs_;
-  if (kind_ == ClockKind::Real) t += hostMonotonicNs() - hostStartNs_;
+uint64_t Clock::realNow() {
+  uint64_t t = virtualNs_ + (hostMonotonicNs() - hostStartNs_);
   if (t < lastNow_) t = lastNow_;
   lastNow_ = t;
   return t;
-}
-
-void Clock::charge(uint64_t ns) {
-  virtualNs_ += ns;
-  notify();
 }
 
 void Clock::wait(uint64_t ns) {

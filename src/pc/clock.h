@@ -40,10 +40,17 @@ class Clock {
   Clock(ClockKind kind, const DateTime& start);
 
   ClockKind kind() const { return kind_; }
-  // Machine time since power-on.
-  uint64_t now();
-  // Charge time that the hardware would have taken (bus cost, polling cost).
-  void charge(uint64_t ns);
+  // Machine time since power-on. The virtual clock only ever moves forward, so it is its
+  // own latest reading; it is read at every keyboard poll, hence inline.
+  uint64_t now() { return kind_ == ClockKind::Virtual ? virtualNs_ : realNow(); }
+  // Charge time that the hardware would have taken (bus cost, polling cost). A decoder
+  // charges an empty keyboard poll per row, nearly always in the listener's quiet spell,
+  // so that case returns at once.
+  void charge(uint64_t ns) {
+    virtualNs_ += ns;
+    if (kind_ == ClockKind::Virtual && virtualNs_ < quietUntil_) return;
+    notify();
+  }
   // A timed wait of the program: sleeps on the real clock.
   void wait(uint64_t ns);
   // The wall-clock date and time now, from the start date and machine time.
@@ -59,13 +66,14 @@ class Clock {
   void setQuietUntil(uint64_t ns) { quietUntil_ = ns; }
 
  private:
+  uint64_t realNow();
   void notify();
 
   ClockKind kind_;             // real or virtual
   int64_t startEpoch_;         // machine time 0 as seconds since 1970 (civil)
   uint64_t virtualNs_ = 0;     // virtual: the time; real: charged bus costs
   uint64_t hostStartNs_ = 0;   // real: host monotonic time at power-on
-  uint64_t lastNow_ = 0;       // never go backwards
+  uint64_t lastNow_ = 0;       // real: the latest reading, never gone back from
   bool inListener_ = false;    // the listener may itself read or charge time
   uint64_t quietUntil_ = 0;    // the listener is not called before this time
   std::function<void(uint64_t)> listener_;

@@ -17,10 +17,6 @@ uint8_t heldBits(uint8_t mask) {
   return bits;
 }
 
-bool validPointer(uint16_t p) {
-  return p >= bda::kKbdBuffer && p < bda::kKbdBufferEnd && (p - bda::kKbdBuffer) % 2 == 0;
-}
-
 }  // namespace
 
 KeyboardBios::KeyboardBios(Bus& bus, Hooks hooks) : bus_(bus), hooks_(std::move(hooks)) {}
@@ -33,21 +29,12 @@ void KeyboardBios::powerOn() {
   bus_.setBda8(bda::kKbdFlags2, 0);
 }
 
-uint16_t KeyboardBios::advance(uint16_t ptr) {
-  ptr = static_cast<uint16_t>(ptr + 2);
-  return ptr >= bda::kKbdBufferEnd ? bda::kKbdBuffer : ptr;
-}
-
-void KeyboardBios::pointers(uint16_t& head, uint16_t& tail) {
-  head = bus_.bda16(bda::kKbdHead);
-  tail = bus_.bda16(bda::kKbdTail);
-  if (!validPointer(head) || !validPointer(tail)) {
-    // Pointers outside the buffer would send us through the rest of the data area;
-    // a real BIOS would, we start over with an empty buffer.
-    head = tail = bda::kKbdBuffer;
-    bus_.setBda16(bda::kKbdHead, head);
-    bus_.setBda16(bda::kKbdTail, tail);
-  }
+void KeyboardBios::emptyAfterScribble(uint16_t& head, uint16_t& tail) {
+  // Pointers outside the buffer would send us through the rest of the data area;
+  // a real BIOS would, we start over with an empty buffer.
+  head = tail = bda::kKbdBuffer;
+  bus_.setBda16(bda::kKbdHead, head);
+  bus_.setBda16(bda::kKbdTail, tail);
 }
 
 void KeyboardBios::pump() {

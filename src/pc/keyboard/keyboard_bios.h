@@ -58,11 +58,30 @@ class KeyboardBios {
 
   // Keys waiting in the buffer (0..15).
   int buffered();
+  // No room for another key: buffered() == 15. Asked at every poll, hence inline.
+  bool full() {
+    uint16_t head = 0;
+    uint16_t tail = 0;
+    pointers(head, tail);
+    return advance(tail) == head;
+  }
 
  private:
   // Head and tail as they stand in memory, repaired if a program scribbled on them.
-  void pointers(uint16_t& head, uint16_t& tail);
-  static uint16_t advance(uint16_t ptr);
+  // Every poll reads them, so the check is inline and the repair is not.
+  void pointers(uint16_t& head, uint16_t& tail) {
+    head = bus_.bda16(bda::kKbdHead);
+    tail = bus_.bda16(bda::kKbdTail);
+    if (!validPointer(head) || !validPointer(tail)) emptyAfterScribble(head, tail);
+  }
+  static bool validPointer(uint16_t p) {
+    return p >= bda::kKbdBuffer && p < bda::kKbdBufferEnd && (p - bda::kKbdBuffer) % 2 == 0;
+  }
+  void emptyAfterScribble(uint16_t& head, uint16_t& tail);
+  static uint16_t advance(uint16_t ptr) {
+    ptr = static_cast<uint16_t>(ptr + 2);
+    return ptr >= bda::kKbdBufferEnd ? bda::kKbdBuffer : ptr;
+  }
   void pump();
 
   Bus& bus_;     // BIOS data area

@@ -282,7 +282,7 @@ std::string_view keyScriptHelp() {
 KeyFeeder::KeyFeeder(std::vector<KeyStep> steps, uint64_t startNs)
     : steps_(std::move(steps)), anchorNs_(startNs) {}
 
-void KeyFeeder::pump(uint64_t nowNs, KeyboardBios& bios) {
+void KeyFeeder::deliver(uint64_t nowNs, KeyboardBios& bios) {
   while (next_ < steps_.size()) {
     const KeyStep& s = steps_[next_];
     if (s.kind == KeyStep::Kind::Wait) {

@@ -47,8 +47,11 @@ class KeyFeeder {
 
   // Delivers, in order, every step whose time has come. A key is due when the waits
   // since the previous key's delivery have passed; a key that does not fit in the
-  // buffer stays pending, with everything after it, until there is room.
-  void pump(uint64_t nowNs, KeyboardBios& bios);
+  // buffer stays pending, with everything after it, until there is room. Called at
+  // every keyboard poll, and most runs have no script: that case returns inline.
+  void pump(uint64_t nowNs, KeyboardBios& bios) {
+    if (!exhausted()) deliver(nowNs, bios);
+  }
 
   bool exhausted() const { return next_ >= steps_.size(); }
   // Machine time at which the last step was delivered (0 for an empty script).
@@ -57,6 +60,8 @@ class KeyFeeder {
   std::optional<uint64_t> nextDueNs() const;
 
  private:
+  void deliver(uint64_t nowNs, KeyboardBios& bios);
+
   std::vector<KeyStep> steps_;  // the whole script
   size_t next_ = 0;             // first step not yet delivered
   uint64_t anchorNs_ = 0;       // delivery time of the last key plus the waits since

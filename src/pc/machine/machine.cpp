@@ -137,9 +137,8 @@ void Machine::pumpKeys() {
   feeder_.pump(clock_.now(), *keyboard_);
   // Keys stay with the front end while the BIOS buffer is full, so type-ahead and pasted
   // text are not lost the way a real keyboard would lose them.
-  constexpr int kBiosBufferKeys = 15;
   host::HostKey key;
-  while (keyboard_->buffered() < kBiosBufferKeys && display_.pollKey(key)) {
+  while (!keyboard_->full() && display_.pollKey(key)) {
     if (key.kind == host::HostKey::Kind::Close) {
       closed_ = true;
       keyboard_->press(0x01, 0x1B);  // as Esc at a key wait

@@ -28,7 +28,11 @@ class KeyboardBiosTest : public ::testing::Test {
 TEST_F(KeyboardBiosTest, HoldsFifteenKeysInOrderAndRefusesTheSixteenth) {
   EXPECT_EQ(head(), 0x1E);
   EXPECT_EQ(tail(), 0x1E);
-  for (uint8_t i = 0; i < 15; ++i) ASSERT_TRUE(bios.press(0x10 + i, 'a' + i)) << int{i};
+  for (uint8_t i = 0; i < 15; ++i) {
+    EXPECT_FALSE(bios.full()) << int{i};
+    ASSERT_TRUE(bios.press(0x10 + i, 'a' + i)) << int{i};
+  }
+  EXPECT_TRUE(bios.full());
   EXPECT_FALSE(bios.press(0x01, 0x1B));
   EXPECT_EQ(head(), 0x1E);
   EXPECT_EQ(tail(), 0x3C);
@@ -46,7 +50,11 @@ TEST_F(KeyboardBiosTest, PointersWrapAroundTheEndOfTheBuffer) {
     bios.readKey();
   }
   EXPECT_EQ(head(), 0x1E + 24);
-  for (uint8_t i = 0; i < 15; ++i) ASSERT_TRUE(bios.press(0x02 + i, '1' + i));
+  for (uint8_t i = 0; i < 15; ++i) {
+    EXPECT_FALSE(bios.full()) << int{i};
+    ASSERT_TRUE(bios.press(0x02 + i, '1' + i));
+  }
+  EXPECT_TRUE(bios.full());
   EXPECT_FALSE(bios.press(0x02, '1'));
   // Tail wrapped past 0x3C back to the start and stops one word behind the head.
   EXPECT_EQ(tail(), 0x1E + 22);
