@@ -61,15 +61,15 @@ std::optional<DisplayPlan> planDisplay(const VideoContext& s, char letter) {
     warnSound(s);
     return std::nullopt;
   }
-  const ModeChoice* choice = &accepted->choice;
+  const ModeChoice& choice = accepted->choice;
   DisplayPlan plan;
   DisplaySetup& d = plan.display;
   d.modeLetter = accepted->letter;
-  d.biosMode = choice->biosMode;
-  d.writerKind = choice->writerKind;
-  plan.driverMode = choice->driverMode;
+  d.biosMode = choice.biosMode;
+  d.writerKind = choice.writerKind;
+  plan.driverMode = choice.driverMode;
   letterFlags(s, d);
-  if (choice->doubled) d.doubleWidth = d.doubleHeight = true;
+  if (choice.doubled) d.doubleWidth = d.doubleHeight = true;
   d.modeId = modeIdFor(d.biosMode, opts.mode480);
   plan.screen = screenSizeFor(d.modeId);
   if (d.modeId == kDriverModeId) {
