@@ -72,6 +72,9 @@ class Display {
   virtual void finish(uint64_t machineNs, const FrameSource& screens, int exitCode) = 0;
   // Live input; false when no key is waiting.
   virtual bool pollKey(HostKey& out) { (void)out; return false; }
+  // Whether pollKey can ever give a key: a front end that overrides it says so, and the
+  // machine stops asking the others at every keyboard poll.
+  virtual bool givesKeys() const { return false; }
   // The speaker: hz = 0 means silent.
   virtual void speaker(uint64_t machineNs, uint32_t hz) { (void)machineNs; (void)hz; }
   // True for front ends a person watches (they get the real clock by default).

@@ -43,6 +43,7 @@ class SdlDisplay final : public Display {
   void tick(uint64_t machineNs, const FrameSource& screens) override;
   void finish(uint64_t machineNs, const FrameSource& screens, int exitCode) override;
   bool pollKey(HostKey& out) override;
+  bool givesKeys() const override { return true; }
   void speaker(uint64_t machineNs, uint32_t hz) override;
   bool live() const override { return true; }
 

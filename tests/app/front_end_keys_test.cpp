@@ -199,6 +199,7 @@ class ClosingDisplay : public host::Display {
  public:
   void tick(uint64_t, const host::FrameSource&) override {}
   void finish(uint64_t, const host::FrameSource&, int) override {}
+  bool givesKeys() const override { return true; }
   bool pollKey(HostKey& out) override {
     if (sent_) return false;
     sent_ = true;

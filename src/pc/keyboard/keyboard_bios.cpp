@@ -57,7 +57,7 @@ uint16_t KeyboardBios::readKey() {
   }
 }
 
-std::optional<uint16_t> KeyboardBios::peekKey() {
+std::optional<uint16_t> KeyboardBios::peekThroughHooks() {
   pump();
   uint16_t head = 0;
   uint16_t tail = 0;

@@ -11,6 +11,7 @@
 
 #include "host/display.h"
 #include "pc/bus.h"
+#include "pc/clock.h"
 
 namespace lumi::pc {
 
@@ -43,8 +44,21 @@ class KeyboardBios {
   // AH=00: waits for a key and takes it; scan << 8 | char. Without an idle hook
   // nothing could ever arrive, so an empty buffer then gives 0 instead of hanging.
   uint16_t readKey();
-  // AH=01: the next key without taking it, or nothing (after one idle call).
-  std::optional<uint16_t> peekKey();
+  // AH=01: the next key without taking it, or nothing (after one idle call). A decoder
+  // asks once per row, hence the quiet case inline.
+  std::optional<uint16_t> peekKey() {
+    if (!quietClock_) return peekThroughHooks();
+    uint16_t head = 0;
+    uint16_t tail = 0;
+    pointers(head, tail);
+    if (head != tail) return bus_.bda16(head);
+    quietClock_->charge(kNsPerMs);
+    return std::nullopt;
+  }
+  // Said by the machine while nothing can arrive but what the buffer holds (no front-end
+  // keys, no key script left) and an empty poll only charges 1 ms of virtual `clock`:
+  // peekKey then skips the hooks. nullptr goes back to them.
+  void setQuietPolls(Clock* clock) { quietClock_ = clock; }
   // AH=02: the flags byte.
   uint8_t shiftFlags();
 
@@ -83,9 +97,11 @@ class KeyboardBios {
     return ptr >= bda::kKbdBufferEnd ? bda::kKbdBuffer : ptr;
   }
   void pump();
+  std::optional<uint16_t> peekThroughHooks();
 
-  Bus& bus_;     // BIOS data area
-  Hooks hooks_;  // the machine's pump and idle
+  Bus& bus_;                     // BIOS data area
+  Hooks hooks_;                  // the machine's pump and idle
+  Clock* quietClock_ = nullptr;  // set while empty polls need no hooks
 };
 
 }  // namespace lumi::pc

@@ -81,6 +81,7 @@ Machine::Machine(const MachineConfig& config, host::Display& display, std::ostre
   keyboard_->powerOn();
   console_->init();
   clock_.setListener([this](uint64_t now) { onTime(now); });
+  updateQuietPolls();
 }
 
 Machine::~Machine() { clock_.setListener(nullptr); }
@@ -88,6 +89,7 @@ Machine::~Machine() { clock_.setListener(nullptr); }
 void Machine::feedKeys(std::vector<KeyStep> steps) {
   feeder_ = KeyFeeder(std::move(steps), clock_.now());
   clock_.setQuietUntil(0);
+  updateQuietPolls();
 }
 
 void Machine::addExitProc(std::function<void()> proc) { exitProcs_.push_back(std::move(proc)); }
@@ -118,6 +120,7 @@ void Machine::runExitProcs() {
 
 void Machine::onTime(uint64_t now) {
   feeder_.pump(now, *keyboard_);
+  updateQuietPolls();
   display_.tick(now, *this);
   const bool limited = clock_.kind() == ClockKind::Virtual && feeder_.exhausted() && !limitOver_;
   const uint64_t limitAt = feeder_.exhaustedAt() + uint64_t{config_.timeLimitSec} * kNsPerSec;
@@ -133,8 +136,17 @@ void Machine::onTime(uint64_t now) {
   clock_.setQuietUntil(quiet);
 }
 
+// An empty keyboard poll on the virtual clock, with no front-end keys and no script
+// left, only charges its millisecond (see idle()); the BIOS then does that itself.
+void Machine::updateQuietPolls() {
+  const bool quiet = clock_.kind() == ClockKind::Virtual && !display_.givesKeys() &&
+                     feeder_.exhausted() && !closed_;
+  keyboard_->setQuietPolls(quiet ? &clock_ : nullptr);
+}
+
 void Machine::pumpKeys() {
   feeder_.pump(clock_.now(), *keyboard_);
+  updateQuietPolls();
   // Keys stay with the front end while the BIOS buffer is full, so type-ahead and pasted
   // text are not lost the way a real keyboard would lose them.
   host::HostKey key;

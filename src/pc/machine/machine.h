@@ -112,6 +112,7 @@ class Machine : public host::FrameSource {
   void onTime(uint64_t now);
   void pumpKeys();
   void idle();
+  void updateQuietPolls();
   void runExitProcs();
   bool driverShows(int screen) const;
 

@@ -177,6 +177,37 @@ TEST(Keys, ScriptedKeysArriveAtTheirTimesAndTheTimeLimitEndsTheRun) {
   EXPECT_NE(diag.str().find("time limit"), std::string::npos);
 }
 
+// A front end that could give keys but has none: it is asked at every poll.
+class SilentKeys : public host::Display {
+ public:
+  void tick(uint64_t, const host::FrameSource&) override {}
+  void finish(uint64_t, const host::FrameSource&, int) override {}
+  bool givesKeys() const override { return true; }
+  bool pollKey(host::HostKey&) override {
+    ++asked;
+    return false;
+  }
+  int asked = 0;
+};
+
+// Without front-end keys or a script the BIOS answers empty polls itself; what a program
+// sees must not change: a millisecond per empty poll, a key as soon as it is in the buffer.
+TEST(Keys, AnEmptyPollCostsAMillisecondWhetherOrNotAnythingCouldArrive) {
+  host::NullDisplay none;
+  SilentKeys silent;
+  for (host::Display* display : {static_cast<host::Display*>(&none), static_cast<host::Display*>(&silent)}) {
+    std::ostringstream out;
+    Machine m(baseConfig("vga"), *display, out);
+    const uint64_t start = m.clock().now();
+    for (int i = 0; i < 250; ++i) EXPECT_EQ(m.keyboard().peekKey(), std::nullopt);
+    EXPECT_EQ(m.clock().now() - start, 250 * kNsPerMs);
+    m.keyboard().press(0x1C, 0x0D);
+    EXPECT_EQ(m.keyboard().peekKey(), 0x1C0D);
+    EXPECT_EQ(m.clock().now() - start, 250 * kNsPerMs);
+  }
+  EXPECT_EQ(silent.asked, 251);
+}
+
 TEST(Sound, ToneLogRecordsConsoleTones) {
   const fs::path dir = freshDir("sound");
   fs::create_directories(dir);
