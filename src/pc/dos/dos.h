@@ -161,24 +161,34 @@ class Dos {
   int openHandles() const;
 
  private:
-  // One entry of the handle table.
+  // One entry of the handle table. A file opened for reading keeps its position itself
+  // and reads ahead, so that small reads and rewinds (a picture read again from its
+  // header) cost no system call; any write through this DOS drops what was read ahead.
+  // Another program changing an open file is seen as stdio would see it.
   struct Handle {
-    bool used = false;    // the handle is open
-    bool device = false;  // one of the standard devices (no host file)
-    int fd = -1;          // host descriptor of a file
-    uint8_t access = 0;   // OpenMode of a file
+    bool used = false;              // the handle is open
+    bool device = false;            // one of the standard devices (no host file)
+    int fd = -1;                    // host descriptor of a file
+    uint8_t access = 0;             // OpenMode of a file
+    uint64_t position = 0;          // read-only file: where the next read starts
+    std::vector<uint8_t> ahead;     // read-only file: room for reading ahead
+    uint32_t aheadLength = 0;       // the bytes in it
+    uint64_t aheadAt = 0;           // their place in the file
+    uint64_t aheadWrites = 0;       // writes_ when they were read
   };
 
   void buildEnvironment();
   void buildPsp();
   Handle* fileHandle(uint16_t handle, DosError& error);
   DosResult<uint16_t> install(int fd, uint8_t access);
+  DosResult<uint32_t> readAhead(Handle& h, uint8_t* dst, uint32_t n);
 
   Bus& bus_;
   DosConfig cfg_;
   DosNames names_;           // drives, current directories, aliases
   std::string programPath_;  // DOS form of the program's file, empty on DOS 2
   std::array<Handle, kMaxHandles> handles_{};
+  uint64_t writes_ = 0;  // changes of file contents through this DOS
 };
 
 }  // namespace lumi::pc

@@ -5,8 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
+#include <cstring>
 
 #include "pc/dos/dos.h"
 #include "pc/dos/paths.h"
@@ -41,6 +43,9 @@ int openRegular(const std::string& path, int flags, DosError& error) {
   error = DosError::None;
   return fd;
 }
+
+// Bytes a read-only file reads ahead: a picture's data area and more per system call.
+constexpr uint32_t kReadAhead = 64 * 1024;
 
 // A block of PC memory that a transfer may touch: within the megabyte.
 bool inMemory(FarPtr p, uint32_t n) { return uint64_t{p.linear()} + n <= kMemorySize; }
@@ -105,7 +110,10 @@ DosResult<uint16_t> Dos::install(int fd, uint8_t access) {
   // DOS hands out the lowest free entry.
   for (uint16_t h = 0; h < kMaxHandles; ++h) {
     if (!handles_[h].used) {
-      handles_[h] = Handle{true, false, fd, access};
+      handles_[h] = Handle{};
+      handles_[h].used = true;
+      handles_[h].fd = fd;
+      handles_[h].access = access;
       return {h, DosError::None};
     }
   }
@@ -139,6 +147,7 @@ DosResult<uint16_t> Dos::create(std::string_view dosName) {
     if (DosError e = checkOpenable(st, true); e != DosError::None) return {0, e};
   }
   DosError error = DosError::None;
+  ++writes_;  // an existing file is emptied
   const int fd = openRegular(found.host, O_RDWR | O_CREAT | O_TRUNC, error);
   if (fd < 0) {
     // The directory vanished since the name was looked up.
@@ -147,12 +156,50 @@ DosResult<uint16_t> Dos::create(std::string_view dosName) {
   return install(fd, 2);
 }
 
+DosResult<uint32_t> Dos::readAhead(Handle& h, uint8_t* dst, uint32_t n) {
+  uint32_t got = 0;
+  while (got < n) {
+    const bool fresh = h.aheadWrites == writes_ && h.position >= h.aheadAt &&
+                       h.position < h.aheadAt + h.aheadLength;
+    if (fresh) {
+      const auto at = static_cast<uint32_t>(h.position - h.aheadAt);
+      const uint32_t take = std::min(n - got, h.aheadLength - at);
+      std::memcpy(dst + got, h.ahead.data() + at, take);
+      got += take;
+      h.position += take;
+      continue;
+    }
+    // A large read goes straight to its place; a small one fills the read-ahead first.
+    const bool direct = n - got >= kReadAhead;
+    if (!direct && h.ahead.empty()) h.ahead.resize(kReadAhead);
+    uint8_t* into = direct ? dst + got : h.ahead.data();
+    const ssize_t r = ::pread(h.fd, into, direct ? n - got : kReadAhead, static_cast<off_t>(h.position));
+    if (r < 0 && errno == EINTR) continue;
+    if (r == 0) break;  // the end, for now: what was read ahead stays
+    if (r < 0) {
+      h.aheadLength = 0;
+      if (got > 0) break;
+      return {0, dosErrorOf(errno, false)};
+    }
+    if (direct) {
+      got += static_cast<uint32_t>(r);
+      h.position += static_cast<uint64_t>(r);
+    } else {
+      h.aheadLength = static_cast<uint32_t>(r);
+      h.aheadAt = h.position;
+      h.aheadWrites = writes_;
+    }
+  }
+  return {got, DosError::None};
+}
+
 DosResult<uint32_t> Dos::read(uint16_t handle, uint8_t* dst, uint32_t n) {
   DosError error;
   Handle* h = fileHandle(handle, error);
   if (!h) return {0, error};
   if (h->device) return {0, DosError::None};  // no console input through DOS here
   if (h->access == 1) return {0, DosError::AccessDenied};
+  if (h->access == 0) return readAhead(*h, dst, n);
   uint32_t got = 0;
   while (got < n) {
     const ssize_t r = ::read(h->fd, dst + got, n - got);
@@ -189,6 +236,7 @@ DosResult<uint32_t> Dos::write(uint16_t handle, const uint8_t* src, uint32_t n) 
     return {n, DosError::None};
   }
   if (h->access == 0) return {0, DosError::AccessDenied};
+  ++writes_;
   if (n == 0) {
     const off_t pos = ::lseek(h->fd, 0, SEEK_CUR);
     if (pos < 0 || ::ftruncate(h->fd, pos) != 0) return {0, dosErrorOf(errno, true)};
@@ -230,6 +278,18 @@ DosResult<uint32_t> Dos::seek(uint16_t handle, int32_t offset, uint8_t whence) {
   if (!h) return {0, error};
   if (whence > 2) return {0, DosError::InvalidFunction};
   if (h->device) return {0, DosError::None};
+  if (h->access == 0) {
+    int64_t base = whence == 0 ? 0 : static_cast<int64_t>(h->position);
+    if (whence == 2) {
+      struct stat st {};
+      if (::fstat(h->fd, &st) != 0) return {0, dosErrorOf(errno, false)};
+      base = st.st_size;
+    }
+    const int64_t target = base + offset;
+    if (target < 0) return {0, dosErrorOf(EINVAL, false)};  // as lseek refuses it
+    h->position = static_cast<uint64_t>(target);
+    return {static_cast<uint32_t>(target), DosError::None};
+  }
   static constexpr int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
   const off_t pos = ::lseek(h->fd, offset, kWhence[whence]);
   if (pos < 0) return {0, dosErrorOf(errno, false)};
@@ -250,7 +310,7 @@ DosError Dos::close(uint16_t handle) {
   DosError error;
   Handle* h = fileHandle(handle, error);
   if (!h) return error;
-  const Handle closing = *h;
+  const Handle closing = std::move(*h);
   *h = Handle{};
   if (closing.device) return DosError::None;
   // The descriptor is gone whatever close says; only a lost write is worth reporting.

@@ -73,6 +73,63 @@ TEST_F(FilesTest, CreateWriteSeekReadRoundTrip) {
   EXPECT_FALSE(exists("DATA.BIN"));
 }
 
+// A file open for reading reads ahead of the program and keeps its own position: every
+// read after every kind of seek must still give the file's bytes, and a write through
+// another handle must be seen at once.
+TEST_F(FilesTest, ReadsAfterSeeksGiveTheFilesBytesAndSeeWritesAtOnce) {
+  std::string content(200000, '\0');
+  for (size_t i = 0; i < content.size(); ++i) content[i] = static_cast<char>(i * 7 + i / 251);
+  writeFile("big.dat", content);
+  const uint16_t h = dos_->open("BIG.DAT", OpenMode::Read).value;
+  struct Step {
+    uint8_t whence;   // 0 start, 1 current, 2 end; 3 no seek
+    int32_t offset;   // of the seek
+    uint32_t length;  // of the read that follows
+  };
+  const Step steps[] = {
+      {3, 0, 10},        // small: fills the read-ahead
+      {3, 0, 70000},     // runs past what was read ahead
+      {1, -5, 100000},   // larger than the read-ahead: straight to the caller
+      {0, 65530, 12},    // across the read-ahead's end
+      {2, -3, 10},       // short count at the end
+      {2, 10, 4},        // beyond the end: nothing
+      {0, 0, 6},         // rewind to the header
+      {1, -100, 4},      // before the start: refused, the position stays
+  };
+  int64_t pos = 0;
+  for (const Step& s : steps) {
+    SCOPED_TRACE(testing::Message() << int{s.whence} << " " << s.offset << " " << s.length);
+    if (s.whence != 3) {
+      const int64_t base = s.whence == 0 ? 0 : s.whence == 1 ? pos : int64_t(content.size());
+      const DosResult<uint32_t> r = dos_->seek(h, s.offset, s.whence);
+      if (base + s.offset < 0) {
+        EXPECT_EQ(r.error, DosError::InvalidFunction);
+      } else {
+        EXPECT_EQ(r.value, uint32_t(base + s.offset));
+        pos = base + s.offset;
+      }
+    }
+    std::vector<uint8_t> buf(s.length);
+    const uint32_t got = dos_->read(h, buf.data(), s.length).value;
+    const size_t expected = pos >= int64_t(content.size()) ? 0 : std::min<size_t>(s.length, content.size() - pos);
+    ASSERT_EQ(got, expected);
+    EXPECT_EQ(std::string(buf.begin(), buf.begin() + got), content.substr(std::min<size_t>(pos, content.size()), got));
+    pos += got;
+  }
+
+  const uint16_t w = dos_->open("BIG.DAT", OpenMode::ReadWrite).value;
+  EXPECT_EQ(put(w, "XYZ").value, 3u);
+  dos_->seek(h, 0, SeekFrom::Start);
+  uint8_t buf[4];
+  EXPECT_EQ(dos_->read(h, buf, 4).value, 4u);
+  EXPECT_EQ(std::string(reinterpret_cast<char*>(buf), 4), "XYZ" + content.substr(3, 1));
+  dos_->close(w);
+  dos_->close(dos_->create("BIG.DAT").value);  // emptied
+  dos_->seek(h, 0, SeekFrom::Start);
+  EXPECT_EQ(dos_->read(h, buf, 4).value, 0u);
+  dos_->close(h);
+}
+
 TEST_F(FilesTest, WriteOfNothingSetsTheEndOfTheFile) {
   const uint16_t h = dos_->create("T.DAT").value;
   put(h, "0123456789");
