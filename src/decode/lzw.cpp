@@ -54,6 +54,12 @@ constexpr uint16_t kMaxCodeSize = 12;
 constexpr uint16_t kStackSize = 4096;
 constexpr uint32_t kRefillAt = 253 * 8;  // window bit at which fewer than four bytes remain
 constexpr uint32_t kLongest = kStackSize + 1;  // longest string: a full stack and its root
+// Room in the frame for rows that follow each other before the one in progress moves back
+// to the start: short rows are handed off many times between two such moves.
+constexpr uint32_t kRowsRoom = 4096;
+// The frame's room for the rows: the widest kept row and its room, and behind the row in
+// progress the longest string and the eight-byte stores that run over.
+constexpr uint32_t kRawSize = kRowsRoom + kRowBufferSize + kLongest + 8;
 constexpr uint8_t kEsc = 27;
 constexpr uint8_t kCtrlC = 3;
 
@@ -91,7 +97,8 @@ struct Frame {
   uint16_t endCode;                 // clearCode + 1
   uint16_t firstFree;               // first string code
   uint16_t firstPixel;              // first pixel of the last string output
-  uint16_t rowPos;                  // pixels of the current row in raw, from raw[0]
+  uint16_t rowStart;                // where the row in progress starts in raw
+  uint16_t rowPos;                  // where its next pixel goes in raw
   uint16_t dropped;                 // pixels of a row wider than rowKeep left out so far
   uint16_t rowLength;               // pixels per row: rightEdge - leftEdge
   uint16_t rowKeep;                 // pixels per row kept in rowBuffer: at most 1444
@@ -100,7 +107,7 @@ struct Frame {
   uint16_t length[kTableEntries];   // string length per code of this generation, 0 unknown
   uint16_t head[kTableEntries];     // code of the string without its tail
   uint8_t tail[kTableEntries][8];   // the string's last 1..8 pixels, from byte 0
-  uint8_t raw[kRowBufferSize + kLongest + 8];  // the row's colour indices and what follows
+  uint8_t raw[kRawSize];            // the rows' colour indices and what follows
   uint8_t pixelStack[kStackSize];   // a string's pixels, last pixel first
 };
 
@@ -199,6 +206,16 @@ bool stopKeyWaiting(Frame& f) {
   return false;
 }
 
+// Short rows are copied inline: the library call would cost more than the copy.
+void copyRow(uint8_t* to, const uint8_t* from, uint16_t n) {
+  if (n > 128 || n < 16) {
+    std::memcpy(to, from, n);
+    return;
+  }
+  for (uint16_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
+  std::memcpy(to + n - 16, from + n - 16, 16);
+}
+
 // Hands the finished row whose kept pixels start at `pixels` to the writers; false
 // when decoding ends here.
 bool handOffRow(Frame& f, const uint8_t* pixels) {
@@ -211,7 +228,7 @@ bool handOffRow(Frame& f, const uint8_t* pixels) {
   uint8_t* row = f.rowBuffer;
   const uint16_t n = f.rowKeep;
   if (f.identityMap) {
-    std::memcpy(row, pixels, n);  // 256-colour modes: a tenth of the mapping's time
+    copyRow(row, pixels, n);  // 256-colour modes: a tenth of the mapping's time
   } else {
     for (uint16_t i = 0; i < n; ++i) row[i] = o.colourMap[pixels[i]];
   }
@@ -267,13 +284,17 @@ bool tooManyPixels(Frame& f) {
   return false;
 }
 
-// The row in progress holds rowPos pixels from raw[0], at least rowKeep of them (or the
-// row has no room at all): hands off every row they complete, leaves out what a row
-// wider than rowKeep has beyond it, and moves the rest to raw[0]; false when decoding
-// ends here.
+// Where the row in progress is full.
+uint8_t* rowFullAt(Frame& f) { return f.raw + f.rowStart + f.rowKeep; }
+
+// The row in progress holds the pixels from rowStart to rowPos, at least rowKeep of them
+// (or the row has no room at all): hands off every row they complete and leaves out what
+// a row wider than rowKeep has beyond it. The next row starts where the last one ended,
+// unless the room behind it is too small for a row and a string: then it moves to raw[0].
+// False when decoding ends here.
 bool crossRow(Frame& f) {
   if (f.rowLength == 0) return tooManyPixels(f);
-  uint16_t from = 0;  // where the row in progress starts in raw
+  uint16_t from = f.rowStart;
   for (;;) {
     uint16_t have = static_cast<uint16_t>(f.rowPos - from);
     if (uint32_t{f.dropped} + have < f.rowLength) {
@@ -281,8 +302,12 @@ bool crossRow(Frame& f) {
         f.dropped = static_cast<uint16_t>(f.dropped + (have - f.rowKeep));
         have = f.rowKeep;
       }
-      if (from != 0) std::memmove(f.raw, f.raw + from, have);
-      f.rowPos = have;
+      if (from + kRowBufferSize + kLongest + 8 > kRawSize) {
+        std::memmove(f.raw, f.raw + from, have);
+        from = 0;
+      }
+      f.rowStart = from;
+      f.rowPos = static_cast<uint16_t>(from + have);
       return true;
     }
     const auto end = static_cast<uint16_t>(from + (f.rowLength - f.dropped));
@@ -312,7 +337,7 @@ bool emitThroughStack(Frame& f, uint16_t code, bool hasTail, uint8_t tailPixel) 
   *out++ = static_cast<uint8_t>(code);
   while (depth > 0) *out++ = f.pixelStack[--depth];
   f.rowPos = static_cast<uint16_t>(out - f.raw);
-  return f.rowPos < f.rowKeep || crossRow(f);
+  return out < rowFullAt(f) || crossRow(f);
 }
 
 // The decoder's running state. The code loops keep it in registers; the slow paths
@@ -417,7 +442,7 @@ Pause runKnown(Frame& f, Hot& state) {
   Hot h = state;
   const uint8_t* const window = f.window;
   const uint16_t* const length = f.length;
-  const uint8_t* const rowFull = f.raw + f.rowKeep;
+  const uint8_t* rowFull = rowFullAt(f);
   Pause pause;
   for (;;) {
     if (h.bitPos >= kRefillAt) {
@@ -438,17 +463,23 @@ Pause runKnown(Frame& f, Hot& state) {
       h.previousCode = c;
       h.previousLength = length[c];
       writeKnown(f, h, c, h.previousLength);
-      if (h.rowEnd >= rowFull && !rowsDone(f, h)) {
-        pause = Pause::Ended;
-        break;
+      if (h.rowEnd >= rowFull) {
+        if (!rowsDone(f, h)) {
+          pause = Pause::Ended;
+          break;
+        }
+        rowFull = rowFullAt(f);
       }
       continue;
     }
     writeKnown(f, h, c, count);
     // The entry is made after the hand-off: when decoding ends there, it is not made.
-    if (h.rowEnd >= rowFull && !rowsDone(f, h)) {
-      pause = Pause::Ended;
-      break;
+    if (h.rowEnd >= rowFull) {
+      if (!rowsDone(f, h)) {
+        pause = Pause::Ended;
+        break;
+      }
+      rowFull = rowFullAt(f);
     }
     define(f, h);
     h.previousCode = c;
@@ -511,7 +542,7 @@ void decodeCodes(Frame& f) {
       h.previousLength = c < clearCode ? 1 : 0;
       h.firstPixel = c;
       *h.rowEnd++ = static_cast<uint8_t>(c);
-      if (h.rowEnd >= f.raw + f.rowKeep && !rowsDone(f, h)) break;
+      if (h.rowEnd >= rowFullAt(f) && !rowsDone(f, h)) break;
       continue;
     }
     f.rowPos = static_cast<uint16_t>(h.rowEnd - f.raw);
@@ -556,6 +587,7 @@ void start(Frame& f, const DecodeContext& s, RowSink& rows) {
   f.windowIndex = kWindowSize;
   f.firstPixel = 0;
   f.subBlockLeft = 0;
+  f.rowStart = 0;
   f.rowPos = 0;
   f.dropped = 0;
   f.rowLength = static_cast<uint16_t>(f.out.rightEdge - f.out.leftEdge);
