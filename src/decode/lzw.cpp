@@ -74,6 +74,7 @@ constexpr std::array<uint8_t, 256> kIdentity = [] {
 struct Frame {
   const DecodeContext* s;           // the show whose reader and work area are used
   RowSink* rows;                    // the row hand-off
+  const RowOutputView* live;        // RowOutput in the work area, for the writers' column
   uint16_t handle;                  // reader's file handle
   uint16_t validCount;              // bytes in the data area
   uint16_t blockIndex;              // refills since the first block
@@ -220,7 +221,6 @@ void copyRow(uint8_t* to, const uint8_t* from, uint16_t n) {
 // when decoding ends here.
 bool handOffRow(Frame& f, const uint8_t* pixels) {
   RowOutput& o = f.out;
-  pc::Bus& bus = f.s->pc.bus();
   if (o.pass >= 4) {
     f.result = o.pass == 4 ? LzwResult::PastLastPass : LzwResult::PastLastRow;
     return false;
@@ -244,7 +244,7 @@ bool handOffRow(Frame& f, const uint8_t* pixels) {
   const pc::FarPtr storeAt =
       pc::FarPtr::fromLinear(f.storeStart + uint32_t(std::max<int16_t>(storeRow, 0)) * f.rowPitch);
   if (storeRow >= 0) f.rows->packRow(row, n, storeAt, o.column, f.halfPitch);
-  const RowOutputView live(bus, f.s->decode.mem);
+  const RowOutputView& live = *f.live;
   if (o.row < o.screenHeight) {
     const uint16_t column = live.column();
     const auto visible = static_cast<int16_t>(std::min(o.rightEdge, o.screenWidth) - column);
@@ -372,17 +372,23 @@ inline uint32_t takeCode(const uint8_t* window, Hot& h) {
 
 // Writes the known string of `code` (count pixels) behind the row so far, from its end
 // backwards eight pixels a step; up to seven bytes behind its end are overwritten.
-inline void writeKnown(Frame& f, Hot& h, uint32_t code, uint32_t count) {
-  uint8_t* const start = h.rowEnd;
+inline uint32_t writeKnown(const Frame& f, uint8_t*& rowEnd, uint32_t code, uint32_t count) {
+  uint8_t* const start = rowEnd;
   uint8_t* p = start + ((count - 1) & ~7u);
   std::memcpy(p, f.tail[code], 8);
-  while (p != start) {
+  while (p != start) [[unlikely]] {
     p -= 8;
     code = f.head[code];
     std::memcpy(p, f.tail[code], 8);
   }
-  h.firstPixel = f.tail[code][0];
-  h.rowEnd += count;
+  rowEnd += count;
+  return f.tail[code][0];
+}
+
+// The first pixel of a known string: the first of the tail at the end of its heads.
+uint32_t firstPixelOf(const Frame& f, uint32_t code, uint32_t count) {
+  for (uint32_t heads = (count - 1) / 8; heads > 0; --heads) code = f.head[code];
+  return f.tail[code][0];
 }
 
 // Sets the mask and the growth point of code width `size`; codes never grow past 12 bits.
@@ -401,29 +407,36 @@ void restartCodes(const Frame& f, Hot& h) {
 // The next entry needs another bit.
 void widenCodes(Hot& h) { setCodeSize(h, h.codeSize + 1); }
 
+// Makes entry n (below 4096): the string of previousCode (previousLength pixels, 0 when
+// its chain is unknown) followed by pixel.
+inline void makeEntry(Frame& f, uint32_t n, uint32_t previousCode, uint32_t previousLength,
+                      uint32_t pixel) {
+  uint8_t* const suffix = f.suffix;
+  suffix[n] = static_cast<uint8_t>(pixel);
+  setPrefix(suffix, n, static_cast<uint16_t>(previousCode));
+  if (previousLength != 0) {
+    // The tail is put together in a register and stored whole: a code that uses the
+    // entry soon after then loads it from one store, which the processor forwards. A
+    // full tail starts a new one, whose other bytes stay zero.
+    const uint32_t used = previousLength & 7;
+    const uint16_t previousHead = f.head[previousCode];
+    uint64_t tail;
+    std::memcpy(&tail, f.tail[previousCode], 8);
+    tail = (used == 0 ? 0 : tail) | uint64_t{pixel & 0xFF} << 8 * used;
+    f.length[n] = static_cast<uint16_t>(previousLength + 1);
+    f.head[n] = used == 0 ? static_cast<uint16_t>(previousCode) : previousHead;
+    std::memcpy(f.tail[n], &tail, 8);
+  } else {
+    f.length[n] = 0;
+  }
+}
+
 // Defines entry nextFree, unless the table is full: the string of previousCode followed
 // by firstPixel. The code width grows once the next entry needs another bit.
 inline void define(Frame& f, Hot& h) {
   const uint32_t n = h.nextFree;
   if (n >= kTableEntries) return;
-  uint8_t* const suffix = f.suffix;
-  suffix[n] = static_cast<uint8_t>(h.firstPixel);
-  setPrefix(suffix, n, static_cast<uint16_t>(h.previousCode));
-  if (h.previousLength != 0) {
-    // The tail is put together in a register and stored whole: a code that uses the
-    // entry soon after then loads it from one store, which the processor forwards. A
-    // full tail starts a new one, whose other bytes stay zero.
-    const uint32_t used = h.previousLength & 7;
-    const uint16_t previousHead = f.head[h.previousCode];
-    uint64_t tail;
-    std::memcpy(&tail, f.tail[h.previousCode], 8);
-    tail = (used == 0 ? 0 : tail) | uint64_t{h.firstPixel & 0xFF} << 8 * used;
-    f.length[n] = static_cast<uint16_t>(h.previousLength + 1);
-    f.head[n] = used == 0 ? static_cast<uint16_t>(h.previousCode) : previousHead;
-    std::memcpy(f.tail[n], &tail, 8);
-  } else {
-    f.length[n] = 0;
-  }
+  makeEntry(f, n, h.previousCode, h.previousLength, h.firstPixel);
   h.nextFree = n + 1;
   if (h.nextFree >= h.growAt) [[unlikely]] widenCodes(h);
 }
@@ -438,54 +451,87 @@ bool rowsDone(Frame& f, Hot& h) {
 
 // The fast loop: codes whose whole string is known, as long as the window has bytes
 // and the row has room.
-Pause runKnown(Frame& f, Hot& state) {
-  Hot h = state;
+//
+// The running state lives in locals, so that the compiler keeps it in registers; the
+// first pixel of the last string is not carried from code to code but looked up when
+// the loop pauses.
+Pause runKnown(Frame& f, Hot& h) {
   const uint8_t* const window = f.window;
   const uint16_t* const length = f.length;
   const uint8_t* rowFull = rowFullAt(f);
+  uint32_t bitPos = h.bitPos;
+  uint32_t nextFree = h.nextFree;
+  uint32_t previousCode = h.previousCode;
+  uint32_t previousLength = h.previousLength;
+  uint8_t* rowEnd = h.rowEnd;
+  bool wrote = false;  // the last string output was written here
+  // Hands off the rows written so far; false when decoding ends.
+  auto handOff = [&]() {
+    h.rowEnd = rowEnd;
+    const bool more = rowsDone(f, h);
+    rowEnd = h.rowEnd;
+    rowFull = rowFullAt(f);
+    return more;
+  };
+  // The next entry needs another bit: widens the codes.
+  auto grow = [&]() {
+    h.nextFree = nextFree;
+    widenCodes(h);
+  };
   Pause pause;
   for (;;) {
-    if (h.bitPos >= kRefillAt) {
+    if (bitPos >= kRefillAt) [[unlikely]] {
       pause = Pause::Window;
       break;
     }
-    const uint32_t c = takeCode(window, h);
-    const uint32_t count = c < h.nextFree ? length[c] : 0;
-    if (count == 0) {
-      if (c != h.nextFree || h.previousLength == 0) {
-        h.code = c;
-        pause = Pause::Code;
-        break;
-      }
-      // The code being defined: its entry is the previous string plus that string's
-      // first pixel, so define it first and write it like any known string.
-      define(f, h);
-      h.previousCode = c;
-      h.previousLength = length[c];
-      writeKnown(f, h, c, h.previousLength);
-      if (h.rowEnd >= rowFull) {
-        if (!rowsDone(f, h)) {
-          pause = Pause::Ended;
-          break;
-        }
-        rowFull = rowFullAt(f);
-      }
-      continue;
-    }
-    writeKnown(f, h, c, count);
-    // The entry is made after the hand-off: when decoding ends there, it is not made.
-    if (h.rowEnd >= rowFull) {
-      if (!rowsDone(f, h)) {
+    uint32_t bits;
+    std::memcpy(&bits, window + (bitPos >> 3), 4);
+    const uint32_t c = (bits >> (bitPos & 7)) & h.codeMask;
+    bitPos += h.codeSize;
+    const uint32_t count = c < nextFree ? length[c] : 0;
+    if (count != 0) [[likely]] {
+      const uint32_t first = writeKnown(f, rowEnd, c, count);
+      // The entry is made after the hand-off: when decoding ends there, it is not made.
+      if (rowEnd >= rowFull && !handOff()) [[unlikely]] {
         pause = Pause::Ended;
         break;
       }
-      rowFull = rowFullAt(f);
+      if (nextFree < kTableEntries) [[likely]] {
+        makeEntry(f, nextFree, previousCode, previousLength, first);
+        ++nextFree;
+        if (nextFree >= h.growAt) [[unlikely]] grow();
+      }
+      previousCode = c;
+      previousLength = count;
+      wrote = true;
+      continue;
     }
-    define(f, h);
-    h.previousCode = c;
-    h.previousLength = count;
+    if (c != nextFree || previousLength == 0) {
+      h.code = c;
+      pause = Pause::Code;
+      break;
+    }
+    // The code being defined: the previous string and its own first pixel. Its entry
+    // is made before the hand-off, as the entry comes before the string's output.
+    const uint32_t first = writeKnown(f, rowEnd, previousCode, previousLength);
+    *rowEnd++ = static_cast<uint8_t>(first);
+    makeEntry(f, nextFree, previousCode, previousLength, first);
+    ++nextFree;
+    if (nextFree >= h.growAt) [[unlikely]] grow();
+    previousCode = c;
+    previousLength = length[c];
+    wrote = true;
+    if (rowEnd >= rowFull && !handOff()) [[unlikely]] {
+      pause = Pause::Ended;
+      break;
+    }
   }
-  state = h;
+  h.bitPos = bitPos;
+  h.nextFree = nextFree;
+  h.previousCode = previousCode;
+  h.previousLength = previousLength;
+  h.rowEnd = rowEnd;
+  if (wrote) h.firstPixel = firstPixelOf(f, previousCode, previousLength);
   return pause;
 }
 
@@ -607,6 +653,8 @@ void finish(Frame& f) {
 
 LzwResult decodeImage(const DecodeContext& s, RowSink& rows) {
   Frame f;
+  const RowOutputView live(s.pc.bus(), s.decode.mem);
+  f.live = &live;
   start(f, s, rows);
   uint8_t size = 0;
   f.minCodeSize = 0;
