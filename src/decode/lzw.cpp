@@ -464,7 +464,6 @@ Pause runKnown(Frame& f, Hot& h) {
   uint32_t previousCode = h.previousCode;
   uint32_t previousLength = h.previousLength;
   uint8_t* rowEnd = h.rowEnd;
-  bool wrote = false;  // the last string output was written here
   // Hands off the rows written so far; false when decoding ends.
   auto handOff = [&]() {
     h.rowEnd = rowEnd;
@@ -503,7 +502,6 @@ Pause runKnown(Frame& f, Hot& h) {
       }
       previousCode = c;
       previousLength = count;
-      wrote = true;
       continue;
     }
     if (c != nextFree || previousLength == 0) {
@@ -520,7 +518,6 @@ Pause runKnown(Frame& f, Hot& h) {
     if (nextFree >= h.growAt) [[unlikely]] grow();
     previousCode = c;
     previousLength = length[c];
-    wrote = true;
     if (rowEnd >= rowFull && !handOff()) [[unlikely]] {
       pause = Pause::Ended;
       break;
@@ -531,7 +528,8 @@ Pause runKnown(Frame& f, Hot& h) {
   h.previousCode = previousCode;
   h.previousLength = previousLength;
   h.rowEnd = rowEnd;
-  if (wrote) h.firstPixel = firstPixelOf(f, previousCode, previousLength);
+  // A known chain gives the first pixel; otherwise the slow path set it.
+  if (previousLength != 0) h.firstPixel = firstPixelOf(f, previousCode, previousLength);
   return pause;
 }
 
