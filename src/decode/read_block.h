@@ -104,7 +104,7 @@ constexpr pc::FarPtr rowOutputPtr(pc::FarPtr block, uint16_t capacity) {
 // record's extent.
 class RecordView {
  protected:
-  RecordView(pc::Bus& bus, pc::FarPtr at, uint32_t size) : bus_(bus), at_(at.linear()), size_(size) {}
+  RecordView(pc::Bus& bus, pc::FarPtr at, uint32_t size) : base_(bus.ram(at.linear())), size_(size) {}
   template <typename T>
   T get(uint32_t offset) const {
     T v;
@@ -117,12 +117,11 @@ class RecordView {
   }
   uint8_t* bytes(uint32_t offset, [[maybe_unused]] uint32_t n) const {
     assert(offset + n <= size_ && "field outside its record");
-    return bus_.ram(at_ + offset);
+    return base_ + offset;
   }
 
  private:
-  pc::Bus& bus_;
-  uint32_t at_;
+  uint8_t* base_;                   // the record in the PC's memory, which never moves
   [[maybe_unused]] uint32_t size_;  // read by the debug check alone
 };
 
