@@ -8,7 +8,8 @@
 // each row into a host picture, as giflib's caller does. The per-row work is measured
 // on its own too. At the end a table gives each decoder's pixels per second and its
 // ratio to giflib, and ours to Wuffs', from CPU time so that a busy host skews the
-// figures less.
+// figures less. With --paired, it times only our decoder against Wuffs, in pairs of runs
+// close together in time (see runPairs), which a busy host disturbs least.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 #include <stb/stb_image.h>
@@ -87,7 +88,7 @@ struct Player {
     config.memoryKb = 600;
     machine = std::make_unique<pc::Machine>(config, display, out);
     show = std::make_unique<CopyingShow>(*machine);
-    decode::layoutReadBlock(*machine, show->decode.mem, getenv("CAP") ? 40000 : decode::kMediumCapacity);
+    decode::layoutReadBlock(*machine, show->decode.mem, decode::kMediumCapacity);
     const uint16_t rows = 200;
     show->decode.mem.pictureBuffer = *machine->heap().allocate(rows * 640u);
     show->decode.mem.pictureRows = rows;
@@ -245,8 +246,8 @@ void BM_Lumiscope(benchmark::State& state, const Picture* p) {
   Player player(*p);
   // The figures only compare like with like when both give the same picture.
   std::vector<uint8_t> reference(static_cast<size_t>(p->width) * p->height);
-  if (player.play() != 0 || !giflibDecode(p->bytes, reference, p->width) || (!getenv("NOCHECK") &&
-      player.show->canvas != reference)) {
+  if (player.play() != 0 || !giflibDecode(p->bytes, reference, p->width) ||
+      player.show->canvas != reference) {
     state.SkipWithError("the picture differs from giflib's");
     return;
   }
@@ -317,15 +318,15 @@ void BM_RowKeyboardPoll(benchmark::State& state, const Picture* p) {
 }
 
 // Collects the CPU time per iteration of every benchmark for the closing table (the host
-// may be shared): the mean over the repetitions when there are several.
+// may be shared): the median over the repetitions when there are several.
 class TableReporter : public benchmark::ConsoleReporter {
  public:
   void ReportRuns(const std::vector<Run>& runs) override {
     for (const Run& r : runs) {
       const std::string& name = r.run_name.function_name;
       if (r.error_occurred) continue;
-      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "mean") {
-        means[name] = r.GetAdjustedCPUTime();
+      if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median") {
+        medians[name] = r.GetAdjustedCPUTime();
       } else if (r.run_type == Run::RT_Iteration) {
         sums[name].first += r.GetAdjustedCPUTime();
         ++sums[name].second;
@@ -335,15 +336,52 @@ class TableReporter : public benchmark::ConsoleReporter {
   }
   // The time of a benchmark in its unit; 0 when it did not run.
   double seconds(const std::string& name) const {
-    if (const auto it = means.find(name); it != means.end()) return it->second;
+    if (const auto it = medians.find(name); it != medians.end()) return it->second;
     const auto it = sums.find(name);
     return it == sums.end() ? 0.0 : it->second.first / it->second.second;
   }
 
  private:
-  std::map<std::string, double> means;                  // mean aggregates
+  std::map<std::string, double> medians;                // median aggregates
   std::map<std::string, std::pair<double, int>> sums;   // total and count of the single runs
 };
+
+#ifdef LUMI_WUFFS_HEADER
+// Paired runs: batches of our decodings and of Wuffs' on the same picture, one after the
+// other, many times. A host shared with other work slows both sides of a pair alike, so
+// the median of the pairs' ratios stays put where a table of separate runs wanders.
+bool runPairs(const std::vector<std::unique_ptr<Picture>>& pictures, const std::string& only) {
+  using Clock = std::chrono::steady_clock;
+  constexpr int kPairs = 300;
+  for (const auto& p : pictures) {
+    if (p->name.find(only) == std::string::npos) continue;
+    Player player(*p);
+    WuffsDecoder wuffs(*p);
+    const int batch = std::max(1, static_cast<int>(3e5 / (double(p->width) * p->height)));
+    std::vector<double> ratios, ours, theirs;
+    for (int i = 0; i < kPairs; ++i) {
+      const Clock::time_point t0 = Clock::now();
+      for (int k = 0; k < batch; ++k) player.play();
+      const Clock::time_point t1 = Clock::now();
+      for (int k = 0; k < batch; ++k) wuffs.decode(p->bytes);
+      const Clock::time_point t2 = Clock::now();
+      ours.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count() / batch);
+      theirs.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count() / batch);
+      ratios.push_back(theirs.back() / ours.back());
+    }
+    for (auto* v : {&ratios, &ours, &theirs}) std::sort(v->begin(), v->end());
+    std::printf("%-32s lumiscope %10.2f us  wuffs %10.2f us (fastest)  vs wuffs %.3f (median of %d pairs; quartiles %.3f %.3f)\n",
+                p->name.c_str(), ours.front(), theirs.front(), ratios[kPairs / 2], kPairs, ratios[kPairs / 4],
+                ratios[kPairs * 3 / 4]);
+  }
+  return true;
+}
+#else
+bool runPairs(const std::vector<std::unique_ptr<Picture>>&, const std::string&) {
+  std::cerr << "--paired needs Wuffs (LUMI_WUFFS_SOURCE)\n";
+  return false;
+}
+#endif
 
 bool make(const std::string& pipeline, const std::string& path) {
   const std::string command = "bash -o pipefail -c '{ " + pipeline + " > " + path + "; } 2>/dev/null'";
@@ -359,6 +397,13 @@ Bytes readFile(const std::string& path) {
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
+  // --paired[=part of a picture's name]: paired runs against Wuffs instead of the benchmarks.
+  std::optional<std::string> paired;
+  for (int i = 1; i < argc; ++i) {
+    const std::string arg = argv[i];
+    if (arg == "--paired") paired = "";
+    if (arg.rfind("--paired=", 0) == 0) paired = arg.substr(9);
+  }
   char tmpl[] = "/tmp/lumiBenchXXXXXX";
   if (!::mkdtemp(tmpl)) return 1;
   const std::string dir = tmpl;
@@ -400,28 +445,9 @@ int main(int argc, char** argv) {
     p->height = p->bytes[8] | p->bytes[9] << 8;
     pictures.push_back(std::move(p));
   }
-  if (const char* ab = getenv("LUMI_AB")) {
-    for (const auto& p : pictures) {
-      if (p->name.find(ab) == std::string::npos) continue;
-      Player player(*p);
-      WuffsDecoder wuffs(*p);
-      const int rounds = getenv("LUMI_AB_ROUNDS") ? atoi(getenv("LUMI_AB_ROUNDS")) : 300;
-      const double px = double(p->width) * p->height;
-      int k = std::max(1, int(3e5 / px));
-      std::vector<double> ratios, lt, wt;
-      for (int r = 0; r < rounds; ++r) {
-        auto t0 = std::chrono::steady_clock::now();
-        for (int i = 0; i < k; ++i) player.play();
-        auto t1 = std::chrono::steady_clock::now();
-        for (int i = 0; i < k; ++i) wuffs.decode(p->bytes);
-        auto t2 = std::chrono::steady_clock::now();
-        const double l = std::chrono::duration<double>(t1 - t0).count() / k, w = std::chrono::duration<double>(t2 - t1).count() / k;
-        ratios.push_back(w / l); lt.push_back(l); wt.push_back(w);
-      }
-      std::sort(ratios.begin(), ratios.end()); std::sort(lt.begin(), lt.end()); std::sort(wt.begin(), wt.end());
-      std::printf("%-30s lumi min %8.3f us  wuffs min %8.3f us  min-ratio %.3f  paired median %.3f  (q1 %.3f q3 %.3f)\n", p->name.c_str(), lt[0] * 1e6,
-                  wt[0] * 1e6, wt[0] / lt[0], ratios[ratios.size() / 2], ratios[ratios.size() / 4], ratios[ratios.size() * 3 / 4]);
-    }
+  if (paired) {
+    if (!runPairs(pictures, *paired)) return 1;
+    benchmark::Shutdown();
     return 0;
   }
   for (const auto& p : pictures) {
