@@ -351,6 +351,33 @@ TEST(Lzw, RowsWiderThanTheRowBufferStayAligned) {
   for (int y = 0; y < 3; ++y) EXPECT_EQ(rig.show->stored[static_cast<size_t>(y)].pixels, Bytes(1444, static_cast<uint8_t>(y + 1)));
 }
 
+TEST(Lzw, RowsOfAnyWidthComeOutWhole) {
+  // Enough rows of each width for the decoder to reuse its room for rows many times, with
+  // strings of every length crossing row ends; rows wider than the row buffer lose their
+  // end. Each row must be the encoded one.
+  for (const int width : {1, 3, 17, 130, 700, 1444, 1500}) {
+    const int height = std::max(4, 24000 / width);
+    Bytes pixels(static_cast<size_t>(width) * height);
+    uint32_t seed = 7;
+    for (size_t i = 0; i < pixels.size(); ++i) {
+      seed = seed * 1103515245 + 12345;
+      pixels[i] = (seed >> 16) % 5 == 0 ? static_cast<uint8_t>(seed >> 24 & 3) : pixels[i ? i - 1 : 0];
+    }
+    Rig rig;
+    ASSERT_EQ(show(rig, testing::oneImageGif(static_cast<uint16_t>(width), static_cast<uint16_t>(height), 2,
+                                             encode(pixels, 2, true))),
+              0)
+        << width;
+    ASSERT_EQ(rig.show->shown.size(), static_cast<size_t>(height)) << width;
+    const size_t kept = std::min(width, 1444);
+    for (int y = 0; y < height; ++y) {
+      const auto row = pixels.begin() + static_cast<ptrdiff_t>(y) * width;
+      ASSERT_EQ(rig.show->shown[static_cast<size_t>(y)].pixels, Bytes(row, row + static_cast<ptrdiff_t>(kept)))
+          << width << " row " << y;
+    }
+  }
+}
+
 TEST(Lzw, ZeroWidthImageTakesNoPixel) {
   Rig rig;
   EXPECT_EQ(show(rig, testing::oneImageGif(0, 2, 2, withWidths(2, {4, 5}))), 0);
