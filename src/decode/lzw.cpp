@@ -13,9 +13,10 @@
 // one to eight pixels ("tail", eight bytes) and the code of the rest ("head"), whose
 // length is a multiple of eight. Such a string is written from its end backwards eight
 // pixels a step, straight behind the pixels of the row so far, whether or not it
-// crosses the row's end: the row buffer has room behind the widest kept row for the
-// longest string and the eight-byte stores that run over. Only when the row is full is
-// it handed off, and what lies beyond its end moves to the start of the next one. Codes
+// crosses the row's end: the frame has room behind the widest kept row for the longest
+// string and the eight-byte stores that run over. Only when the row is full is it handed
+// off; what lies beyond its end is the start of the next row, which stays where it is
+// until the room behind it runs short and it moves back to the frame's start. Codes
 // whose chain corrupt data left unknown go through the work area's tables and the pixel
 // stack, as the algorithm reads; the work area's tables are kept up to date for every
 // entry, so both paths give the same pixels. A length is only recorded when the whole
