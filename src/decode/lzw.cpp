@@ -473,10 +473,12 @@ Pause runKnown(Frame& f, Hot& h) {
     rowFull = rowFullAt(f);
     return more;
   };
-  // The next entry needs another bit: widens the codes.
-  auto grow = [&]() {
-    h.nextFree = nextFree;
-    widenCodes(h);
+  // Makes entry nextFree: the previous string and `pixel`. The code width grows once
+  // the next entry needs another bit.
+  auto enter = [&](uint32_t pixel) {
+    makeEntry(f, nextFree, previousCode, previousLength, pixel);
+    ++nextFree;
+    if (nextFree >= h.growAt) [[unlikely]] widenCodes(h);
   };
   Pause pause;
   for (;;) {
@@ -496,11 +498,7 @@ Pause runKnown(Frame& f, Hot& h) {
         pause = Pause::Ended;
         break;
       }
-      if (nextFree < kTableEntries) [[likely]] {
-        makeEntry(f, nextFree, previousCode, previousLength, first);
-        ++nextFree;
-        if (nextFree >= h.growAt) [[unlikely]] grow();
-      }
+      if (nextFree < kTableEntries) [[likely]] enter(first);
       previousCode = c;
       previousLength = count;
       continue;
@@ -514,9 +512,7 @@ Pause runKnown(Frame& f, Hot& h) {
     // is made before the hand-off, as the entry comes before the string's output.
     const uint32_t first = writeKnown(f, rowEnd, previousCode, previousLength);
     *rowEnd++ = static_cast<uint8_t>(first);
-    makeEntry(f, nextFree, previousCode, previousLength, first);
-    ++nextFree;
-    if (nextFree >= h.growAt) [[unlikely]] grow();
+    enter(first);  // c is nextFree, so the table has room
     previousCode = c;
     previousLength = length[c];
     if (rowEnd >= rowFull && !handOff()) [[unlikely]] {
