@@ -21,6 +21,10 @@ class RowSink {
   // Shows the first n pixels of a row at picture row y from picture column `column`.
   virtual void putRow(const uint8_t* pixels, uint16_t n, uint16_t y, uint16_t column,
                       pc::FarPtr storeRow, uint16_t halfPitch) = 0;
+  // True when the writers pass the row's address on to the PC: the decoder then hands
+  // off every row from the work area's row buffer. Otherwise rows that the colour map
+  // leaves as they are may come from anywhere.
+  virtual bool needsRowsInPcMemory() const { return false; }
 
  protected:
   ~RowSink() = default;

@@ -22,7 +22,9 @@
 // entry, so both paths give the same pixels. A length is only recorded when the whole
 // chain below it was defined in the current generation of the table, and entries do not
 // change within a generation. Rows are assembled as raw colour indices in the frame and
-// mapped through the colour map into the work area's row buffer when they are handed off.
+// mapped through the colour map into the work area's row buffer when they are handed off;
+// the identity map of the 256-colour modes needs no mapping, and such rows are handed off
+// from the frame unless the writers pass their address on to the PC.
 //
 // Deliberate choices where GIF data can be malformed:
 // - A first code that is not a clear code is taken as if it followed a clear code (as
@@ -106,6 +108,7 @@ struct Frame {
   uint16_t rowKeep;                 // pixels per row kept in rowBuffer: at most 1444
   LzwResult result;                 // outcome so far
   bool identityMap;                 // colourMap maps every index to itself
+  bool rowsInPcMemory;              // the writers need rows in the row buffer
   uint16_t length[kTableEntries];   // string length per code of this generation, 0 unknown
   uint16_t head[kTableEntries];     // code of the string without its tail
   uint8_t tail[kTableEntries][8];   // the string's last 1..8 pixels, from byte 0
@@ -208,16 +211,6 @@ bool stopKeyWaiting(Frame& f) {
   return false;
 }
 
-// Short rows are copied inline: the library call would cost more than the copy.
-void copyRow(uint8_t* to, const uint8_t* from, uint16_t n) {
-  if (n > 128 || n < 16) {
-    std::memcpy(to, from, n);
-    return;
-  }
-  for (uint16_t i = 0; i + 16 < n; i += 16) std::memcpy(to + i, from + i, 16);
-  std::memcpy(to + n - 16, from + n - 16, 16);
-}
-
 // Hands the finished row whose kept pixels start at `pixels` to the writers; false
 // when decoding ends here.
 bool handOffRow(Frame& f, const uint8_t* pixels) {
@@ -226,12 +219,16 @@ bool handOffRow(Frame& f, const uint8_t* pixels) {
     f.result = o.pass == 4 ? LzwResult::PastLastPass : LzwResult::PastLastRow;
     return false;
   }
-  uint8_t* row = f.rowBuffer;
+  // The identity map of the 256-colour modes leaves the row as it is: the writers then
+  // read it where it was assembled, unless they need it in the PC's memory.
+  const uint8_t* row = pixels;
   const uint16_t n = f.rowKeep;
-  if (f.identityMap) {
-    copyRow(row, pixels, n);  // 256-colour modes: a tenth of the mapping's time
-  } else {
-    for (uint16_t i = 0; i < n; ++i) row[i] = o.colourMap[pixels[i]];
+  if (!f.identityMap) {
+    for (uint16_t i = 0; i < n; ++i) f.rowBuffer[i] = o.colourMap[pixels[i]];
+    row = f.rowBuffer;
+  } else if (f.rowsInPcMemory) {
+    std::memcpy(f.rowBuffer, pixels, n);
+    row = f.rowBuffer;
   }
 
   const auto y = static_cast<int16_t>(o.row);
@@ -624,6 +621,7 @@ void start(Frame& f, const DecodeContext& s, RowSink& rows) {
   f.rowPitch = s.decode.store.rowPitch;
   f.halfPitch = s.decode.store.halfPitch;
   f.identityMap = std::memcmp(f.out.colourMap, kIdentity.data(), kIdentity.size()) == 0;
+  f.rowsInPcMemory = rows.needsRowsInPcMemory();
   f.result = LzwResult::Done;
   f.windowIndex = kWindowSize;
   f.firstPixel = 0;

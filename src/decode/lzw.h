@@ -1,7 +1,7 @@
 // The LZW decoder of GIF raster data. It reads the image's code stream straight from
-// the reader's data area, assembles picture rows in the work area's row buffer and hands
-// every finished row, mapped through the colour map, to the row sink at once; after each
-// row it polls the keyboard so that Esc or Ctrl-C can stop a long picture.
+// the reader's data area, assembles picture rows and hands every finished row, mapped
+// through the colour map into the work area's row buffer, to the row sink at once; after
+// each row it polls the keyboard so that Esc or Ctrl-C can stop a long picture.
 #pragma once
 
 #include <cstdint>

@@ -26,6 +26,7 @@ using PutRowFn = void (*)(const VideoContext& s, const uint8_t* pixels, uint16_t
 struct WriterOps {
   PackRowFn packRow = nullptr;  // store half; null: rows are not stored
   PutRowFn putRow = nullptr;    // show half; null: rows are not shown
+  bool rowsInPcMemory = false;  // the show half passes the row's address to the PC
 };
 
 // Store halves (writers_store.cpp). Every one keeps within the store row's pitch.
@@ -80,7 +81,7 @@ inline constexpr std::array<WriterOps, kWriterKinds> kWriterTable{{
     {packBytes, putLinear},            // Linear256
     {packBits, putVgaMonoRow},         // VgaMono
     {packCells, putVgaMonoRowPair},    // VgaMonoDouble
-    {packBytes, putDriverRow},         // DriverRows
+    {packBytes, putDriverRow, true},   // DriverRows: the loadable driver reads the row
 }};
 
 // Bits one picture pixel takes in the picture store, by kind.
@@ -107,6 +108,7 @@ class WriterSink final : public decode::RowSink {
               uint16_t halfPitch) override {
     if (ops_.putRow) ops_.putRow(s_, pixels, n, y, column, storeRow, halfPitch);
   }
+  bool needsRowsInPcMemory() const override { return ops_.rowsInPcMemory; }
 
  private:
   VideoContext s_;  // references only: cheap to keep

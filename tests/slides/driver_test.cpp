@@ -1,8 +1,11 @@
 // The external video driver: a driver file for the PC's virtual card adds one mode
 // letter per mode, anything else is passed over as if absent, the pause after the text
 // mode comes back grows, the driver is told when a mode that asks for it is left, and
-// its palette reaches it whatever memory the picture store took.
+// its palette reaches it whatever memory the picture store took, and it gets rows wider
+// than the picture store's whole.
 #include "pc/video/driver_card.h"
+#include "command_run.h"
+#include "rgb_image.h"
 #include "slides_fixture.h"
 #include "video/driver.h"
 #include "video/mode_set.h"
@@ -174,6 +177,42 @@ TEST_F(DriverTest, ThePaletteReachesTheDriverAtEveryMemorySize) {
         first = shots;
       } else {
         for (size_t i = 0; i < shots.size(); ++i) EXPECT_TRUE(shots[i] == first[i]) << profile << " " << kb << " mode " << i;
+      }
+    }
+  }
+}
+
+TEST_F(DriverTest, AnImageWiderThanItsScreenReachesTheDriverWhole) {
+  // 256 colours in order, so the colour map leaves every index as it is, in an image
+  // 800 wide on a logical screen of 320: a store row holds 320 pixels, and the driver
+  // must read the decoder's row, not the store's.
+  write(bin() / "VIDEO.DRV", imageText(pc::buildDriverImage(threeModes())));
+  const video::testing::ScratchDir scratch;
+  const auto colour = [](int x) { return video::testing::distinctColour(x % 256); };
+  const std::string gif = video::testing::makeGif(scratch.path, "p", 800, 40,
+                                                  [&](int x, int) { return colour(x); });
+  std::string bytes = lumi::testing::readFile(gif);
+  ASSERT_GT(bytes.size(), 13u);
+  bytes[6] = static_cast<char>(320 & 0xFF);
+  bytes[7] = static_cast<char>(320 >> 8);
+  write(work() / "PIC.GIF", bytes);
+  writeScript("FPIC.GIF\nMT\nD 1\nQ\n");
+  ASSERT_EQ(run(config()).code, 0);
+  std::vector<fs::path> pictures;
+  for (const auto& e : fs::directory_iterator(lastShots())) {
+    if (e.path().extension() == ".png" && !fs::exists(fs::path(e.path()).replace_extension(".txt"))) {
+      pictures.push_back(e.path());
+    }
+  }
+  ASSERT_EQ(pictures.size(), 1u);
+  const lumi::testing::RgbImage shot = lumi::testing::readPng(pictures[0]);
+  ASSERT_EQ(shot.width, 800);
+  for (const int x : {5, 319, 320, 500, 799}) {
+    for (const int y : {0, 39}) {
+      // The DAC keeps six bits of some channels.
+      const uint8_t* px = shot.at(x, y);
+      for (int c = 0; c < 3; ++c) {
+        EXPECT_NEAR(px[c], colour(x) >> (16 - 8 * c) & 0xFF, 3) << "column " << x << " row " << y;
       }
     }
   }
