@@ -346,38 +346,55 @@ class TableReporter : public benchmark::ConsoleReporter {
   std::map<std::string, std::pair<double, int>> sums;   // total and count of the single runs
 };
 
+constexpr int kPairs = 300;  // pairs of runs per picture
+
+// What paired runs found: sorted ratios (Wuffs' time over ours) and each side's fastest.
+struct Pairs {
+  std::vector<double> ratios;  // sorted
+  double oursUs = 0;           // our fastest decoding
+  double theirsUs = 0;         // Wuffs' fastest
+  double median() const { return ratios[ratios.size() / 2]; }
+};
+
 #ifdef LUMI_WUFFS_HEADER
 // Paired runs: batches of our decodings and of Wuffs' on the same picture, one after the
 // other, many times. A host shared with other work slows both sides of a pair alike, so
 // the median of the pairs' ratios stays put where a table of separate runs wanders.
-bool runPairs(const std::vector<std::unique_ptr<Picture>>& pictures, const std::string& only) {
+Pairs runPairs(const Picture& p) {
   using Clock = std::chrono::steady_clock;
-  constexpr int kPairs = 300;
+  Player player(p);
+  WuffsDecoder wuffs(p);
+  const int batch = std::max(1, static_cast<int>(3e5 / (double(p.width) * p.height)));
+  Pairs out;
+  std::vector<double> ours, theirs;
+  for (int i = 0; i < kPairs; ++i) {
+    const Clock::time_point t0 = Clock::now();
+    for (int k = 0; k < batch; ++k) player.play();
+    const Clock::time_point t1 = Clock::now();
+    for (int k = 0; k < batch; ++k) wuffs.decode(p.bytes);
+    const Clock::time_point t2 = Clock::now();
+    ours.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count() / batch);
+    theirs.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count() / batch);
+    out.ratios.push_back(theirs.back() / ours.back());
+  }
+  std::sort(out.ratios.begin(), out.ratios.end());
+  out.oursUs = *std::min_element(ours.begin(), ours.end());
+  out.theirsUs = *std::min_element(theirs.begin(), theirs.end());
+  return out;
+}
+
+bool printPairs(const std::vector<std::unique_ptr<Picture>>& pictures, const std::string& only) {
   for (const auto& p : pictures) {
     if (p->name.find(only) == std::string::npos) continue;
-    Player player(*p);
-    WuffsDecoder wuffs(*p);
-    const int batch = std::max(1, static_cast<int>(3e5 / (double(p->width) * p->height)));
-    std::vector<double> ratios, ours, theirs;
-    for (int i = 0; i < kPairs; ++i) {
-      const Clock::time_point t0 = Clock::now();
-      for (int k = 0; k < batch; ++k) player.play();
-      const Clock::time_point t1 = Clock::now();
-      for (int k = 0; k < batch; ++k) wuffs.decode(p->bytes);
-      const Clock::time_point t2 = Clock::now();
-      ours.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count() / batch);
-      theirs.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count() / batch);
-      ratios.push_back(theirs.back() / ours.back());
-    }
-    for (auto* v : {&ratios, &ours, &theirs}) std::sort(v->begin(), v->end());
+    const Pairs r = runPairs(*p);
     std::printf("%-32s lumiscope %10.2f us  wuffs %10.2f us (fastest)  vs wuffs %.3f (median of %d pairs; quartiles %.3f %.3f)\n",
-                p->name.c_str(), ours.front(), theirs.front(), ratios[kPairs / 2], kPairs, ratios[kPairs / 4],
-                ratios[kPairs * 3 / 4]);
+                p->name.c_str(), r.oursUs, r.theirsUs, r.median(), kPairs, r.ratios[kPairs / 4],
+                r.ratios[kPairs * 3 / 4]);
   }
   return true;
 }
 #else
-bool runPairs(const std::vector<std::unique_ptr<Picture>>&, const std::string&) {
+bool printPairs(const std::vector<std::unique_ptr<Picture>>&, const std::string&) {
   std::cerr << "--paired needs Wuffs (LUMI_WUFFS_SOURCE)\n";
   return false;
 }
@@ -446,7 +463,7 @@ int main(int argc, char** argv) {
     pictures.push_back(std::move(p));
   }
   if (paired) {
-    if (!runPairs(pictures, *paired)) return 1;
+    if (!printPairs(pictures, *paired)) return 1;
     benchmark::Shutdown();
     return 0;
   }
@@ -466,9 +483,11 @@ int main(int argc, char** argv) {
   TableReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
 
-  std::printf("\n%-32s %15s %13s %13s %10s %12s %9s %10s %12s %9s\n", "picture", "lumiscope Mpx/s",
+  // The last column times us against Wuffs once more in pairs (see runPairs): separate
+  // runs, as in the columns before it, wander with the host's load.
+  std::printf("\n%-32s %15s %13s %13s %10s %12s %9s %10s %12s %9s %9s\n", "picture", "lumiscope Mpx/s",
               "mode13 Mpx/s", "giflib Mpx/s", "stb Mpx/s", "wuffs Mpx/s", "vs giflib", "stb/giflib",
-              "wuffs/giflib", "vs wuffs");
+              "wuffs/giflib", "vs wuffs", "paired");
   for (const auto& p : pictures) {
     const double mpx = double(p->width) * p->height / 1e6;
     auto rate = [&](const std::string& who) {
@@ -481,9 +500,11 @@ int main(int argc, char** argv) {
     std::printf("%-32s %15.1f %13.1f %13.1f %10.1f %12.1f %8.2fx %9.2fx %11.2fx", p->name.c_str(), ours, m13,
                 gif, stb, wuffs, ours / gif, stb / gif, wuffs / gif);
     if (wuffs > 0) {
-      std::printf(" %8.2fx\n", ours / wuffs);
+#ifdef LUMI_WUFFS_HEADER
+      std::printf(" %8.2fx %8.2fx\n", ours / wuffs, runPairs(*p).median());
+#endif
     } else {
-      std::printf(" %9s\n", "-");
+      std::printf(" %9s %9s\n", "-", "-");
     }
   }
   std::error_code ec;
