@@ -78,6 +78,7 @@ struct Frame {
   const DecodeContext* s;           // the show whose reader and work area are used
   RowSink* rows;                    // the row hand-off
   const RowOutputView* live;        // RowOutput in the work area, for the writers' column
+  pc::KeyboardBios* keyboard;       // polled after every row
   uint16_t handle;                  // reader's file handle
   uint16_t validCount;              // bytes in the data area
   uint16_t blockIndex;              // refills since the first block
@@ -92,6 +93,8 @@ struct Frame {
   uint8_t* suffix;                  // suffixTable: 4096 bytes, then prefixTable
   RowOutput out;                    // copy of RowOutput; row, column, pass kept current
   uint32_t storeStart;              // the picture store's first row, linear
+  int16_t lastStoreRow;             // bufferRows - 1: takes every row from there on
+  uint16_t showRight;               // rows are shown left of min(rightEdge, screenWidth)
   uint16_t rowPitch;                // the store's geometry
   uint16_t halfPitch;
   uint16_t subBlockLeft;            // data bytes left in the current sub-block
@@ -203,7 +206,7 @@ void advanceRow(RowOutput& o) {
 
 // Drops waiting keys; true when one of them was Esc or Ctrl-C.
 bool stopKeyWaiting(Frame& f) {
-  pc::KeyboardBios& kb = f.s->pc.keyboard();
+  pc::KeyboardBios& kb = *f.keyboard;
   while (kb.peekKey()) {
     const auto ch = static_cast<uint8_t>(kb.readKey() & 0xFF);
     if (ch == kEsc || ch == kCtrlC) return true;
@@ -232,7 +235,7 @@ bool handOffRow(Frame& f, const uint8_t* pixels) {
   }
 
   const auto y = static_cast<int16_t>(o.row);
-  const auto lastRow = static_cast<int16_t>(o.bufferRows - 1);
+  const int16_t lastRow = f.lastStoreRow;
   int16_t storeRow = y;
   if (y >= lastRow) {
     storeRow = lastRow;
@@ -245,7 +248,7 @@ bool handOffRow(Frame& f, const uint8_t* pixels) {
   const RowOutputView& live = *f.live;
   if (o.row < o.screenHeight) {
     const uint16_t column = live.column();
-    const auto visible = static_cast<int16_t>(std::min(o.rightEdge, o.screenWidth) - column);
+    const auto visible = static_cast<int16_t>(f.showRight - column);
     if (visible > 0) {
       f.rows->putRow(row, std::min(static_cast<uint16_t>(visible), n), o.row, column, storeAt,
                      f.halfPitch);
@@ -618,6 +621,9 @@ void start(Frame& f, const DecodeContext& s, RowSink& rows) {
   f.out = loadRowOutput(bus, s.decode.mem);
   // The store is laid out before the picture and stays as it is while it is decoded.
   f.storeStart = s.decode.mem.pictureBuffer.linear();
+  f.lastStoreRow = static_cast<int16_t>(f.out.bufferRows - 1);
+  f.showRight = std::min(f.out.rightEdge, f.out.screenWidth);
+  f.keyboard = &s.pc.keyboard();
   f.rowPitch = s.decode.store.rowPitch;
   f.halfPitch = s.decode.store.halfPitch;
   f.identityMap = std::memcmp(f.out.colourMap, kIdentity.data(), kIdentity.size()) == 0;
