@@ -19,7 +19,8 @@ uint8_t heldBits(uint8_t mask) {
 
 }  // namespace
 
-KeyboardBios::KeyboardBios(Bus& bus, Hooks hooks) : bus_(bus), hooks_(std::move(hooks)) {}
+KeyboardBios::KeyboardBios(Bus& bus, Hooks hooks)
+    : bus_(bus), pointersAt_(bus.ram(bda::kBase + bda::kKbdHead)), hooks_(std::move(hooks)) {}
 
 void KeyboardBios::powerOn() {
   bus_.setBda16(bda::kKbdHead, bda::kKbdBuffer);
@@ -55,6 +56,15 @@ uint16_t KeyboardBios::readKey() {
     if (!hooks_.idle) return 0;
     hooks_.idle();
   }
+}
+
+std::optional<uint16_t> KeyboardBios::peekQuietly() {
+  uint16_t head = 0;
+  uint16_t tail = 0;
+  pointers(head, tail);
+  if (head != tail) return bus_.bda16(head);
+  quietClock_->charge(kNsPerMs);
+  return std::nullopt;
 }
 
 std::optional<uint16_t> KeyboardBios::peekThroughHooks() {

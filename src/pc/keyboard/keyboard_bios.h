@@ -48,10 +48,11 @@ class KeyboardBios {
   // asks once per row, hence the quiet case inline.
   std::optional<uint16_t> peekKey() {
     if (!quietClock_) return peekThroughHooks();
-    uint16_t head = 0;
-    uint16_t tail = 0;
-    pointers(head, tail);
-    if (head != tail) return bus_.bda16(head);
+    // Equal sound pointers are the empty buffer: by far the most common answer.
+    static_assert(bda::kKbdTail == bda::kKbdHead + 2);
+    const auto head = static_cast<uint16_t>(pointersAt_[0] | pointersAt_[1] << 8);
+    const auto tail = static_cast<uint16_t>(pointersAt_[2] | pointersAt_[3] << 8);
+    if (head != tail || !validPointer(head)) [[unlikely]] return peekQuietly();
     quietClock_->charge(kNsPerMs);
     return std::nullopt;
   }
@@ -98,8 +99,10 @@ class KeyboardBios {
   }
   void pump();
   std::optional<uint16_t> peekThroughHooks();
+  std::optional<uint16_t> peekQuietly();
 
   Bus& bus_;                     // BIOS data area
+  const uint8_t* pointersAt_;    // head and tail in the PC's memory, which never moves
   Hooks hooks_;                  // the machine's pump and idle
   Clock* quietClock_ = nullptr;  // set while empty polls need no hooks
 };
