@@ -1,8 +1,8 @@
 // The external video driver: a driver file for the PC's virtual card adds one mode
 // letter per mode, anything else is passed over as if absent, the pause after the text
 // mode comes back grows, the driver is told when a mode that asks for it is left, and
-// its palette reaches it whatever memory the picture store took, and it gets rows wider
-// than the picture store's whole.
+// its palette reaches it whatever memory the picture store took, and rows wider than the
+// picture store reach it whole.
 #include "pc/video/driver_card.h"
 #include "command_run.h"
 #include "rgb_image.h"
@@ -123,8 +123,8 @@ TEST_F(DriverTest, LeaveIsCalledOnceForModesThatAskForIt) {
   EXPECT_EQ(card.currentMode(), 1);
 }
 
-// The picture snapshots of a run (those without a text twin), as their PNG bytes.
-std::vector<std::string> pictureShots(const fs::path& shots) {
+// The picture snapshots of a run (those without a text twin), in order.
+std::vector<fs::path> pictureShotFiles(const fs::path& shots) {
   std::vector<fs::path> files;
   for (const auto& e : fs::directory_iterator(shots)) {
     fs::path text = e.path();
@@ -132,13 +132,13 @@ std::vector<std::string> pictureShots(const fs::path& shots) {
     if (e.path().extension() == ".png" && !fs::exists(text)) files.push_back(e.path());
   }
   std::sort(files.begin(), files.end());
+  return files;
+}
+
+// The same snapshots as their PNG bytes.
+std::vector<std::string> pictureShots(const fs::path& shots) {
   std::vector<std::string> bytes;
-  for (const fs::path& f : files) {
-    std::ifstream in(f, std::ios::binary);
-    std::stringstream b;
-    b << in.rdbuf();
-    bytes.push_back(b.str());
-  }
+  for (const fs::path& f : pictureShotFiles(shots)) bytes.push_back(lumi::testing::readFile(f));
   return bytes;
 }
 
@@ -198,12 +198,7 @@ TEST_F(DriverTest, AnImageWiderThanItsScreenReachesTheDriverWhole) {
   write(work() / "PIC.GIF", bytes);
   writeScript("FPIC.GIF\nMT\nD 1\nQ\n");
   ASSERT_EQ(run(config()).code, 0);
-  std::vector<fs::path> pictures;
-  for (const auto& e : fs::directory_iterator(lastShots())) {
-    if (e.path().extension() == ".png" && !fs::exists(fs::path(e.path()).replace_extension(".txt"))) {
-      pictures.push_back(e.path());
-    }
-  }
+  const std::vector<fs::path> pictures = pictureShotFiles(lastShots());
   ASSERT_EQ(pictures.size(), 1u);
   const lumi::testing::RgbImage shot = lumi::testing::readPng(pictures[0]);
   ASSERT_EQ(shot.width, 800);
