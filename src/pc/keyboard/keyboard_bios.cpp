@@ -58,21 +58,23 @@ uint16_t KeyboardBios::readKey() {
   }
 }
 
-std::optional<uint16_t> KeyboardBios::peekQuietly() {
+std::optional<uint16_t> KeyboardBios::headKey() {
   uint16_t head = 0;
   uint16_t tail = 0;
   pointers(head, tail);
   if (head != tail) return bus_.bda16(head);
+  return std::nullopt;
+}
+
+std::optional<uint16_t> KeyboardBios::peekQuietly() {
+  if (const std::optional<uint16_t> key = headKey()) return key;
   quietClock_->charge(kNsPerMs);
   return std::nullopt;
 }
 
 std::optional<uint16_t> KeyboardBios::peekThroughHooks() {
   pump();
-  uint16_t head = 0;
-  uint16_t tail = 0;
-  pointers(head, tail);
-  if (head != tail) return bus_.bda16(head);
+  if (const std::optional<uint16_t> key = headKey()) return key;
   if (hooks_.idle) hooks_.idle();
   return std::nullopt;
 }

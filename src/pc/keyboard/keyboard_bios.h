@@ -98,6 +98,8 @@ class KeyboardBios {
     return ptr >= bda::kKbdBufferEnd ? bda::kKbdBuffer : ptr;
   }
   void pump();
+  // The key at the buffer's head without taking it, or nothing when it is empty.
+  std::optional<uint16_t> headKey();
   std::optional<uint16_t> peekThroughHooks();
   std::optional<uint16_t> peekQuietly();
 
