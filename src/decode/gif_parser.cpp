@@ -100,16 +100,15 @@ void readBlocks(const DecodeContext& s, RowSink& rows) {
 
 void skipExtension(const DecodeContext& s) {
   readByte(s);  // label
-  // The sub-blocks land at the start of the picture store, where nothing reads them.
+  // The sub-blocks go to a scratch area of their own: the picture store's first row is
+  // part of the picture, which the writers and every pan redraw show.
   uint8_t scratch[255];
-  const bool storeFits = uint32_t{s.decode.mem.pictureRows} * 640 >= sizeof scratch;
-  uint8_t* sink = storeFits ? s.pc.bus().ram(s.decode.mem.pictureBuffer.linear()) : scratch;
   const ReadBufferView header(s.pc.bus(), s.decode.mem);
   for (uint8_t length = readByte(s); length != 0; length = readByte(s)) {
     // Past the end of the file every length reads as 0x1A; an extension cut off by the
     // end would be skipped for ever, so it ends there and the loop sees the 0x1A.
     if (header.validCount() == 0) break;
-    readBytes(s, sink, length);
+    readBytes(s, scratch, length);
   }
 }
 

@@ -1,6 +1,7 @@
 // A slide show on a fresh virtual PC with a read block and a picture store in its heap,
 // a row-recording writer, picture files in a temporary directory, and a small GIF
-// writer for streams that encoders do not make (codes are packed by hand).
+// writer for streams that encoders do not make (codes are packed by hand) with a plain
+// LZW encoder for those they do.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -9,6 +10,7 @@
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <memory>
 #include <sstream>
 #include <string>
@@ -25,6 +27,7 @@
 namespace lumi::decode::testing {
 
 using Bytes = std::vector<uint8_t>;
+using Codes = std::vector<std::pair<uint16_t, int>>;  // (code, width in bits)
 
 // One call of the show half.
 struct ShownRow {
@@ -157,6 +160,43 @@ inline Bytes subBlocks(const Bytes& data, size_t most = 255, bool terminator = t
     out.insert(out.end(), data.begin() + static_cast<long>(i), data.begin() + static_cast<long>(i + n));
   }
   if (terminator) out.push_back(0);
+  return out;
+}
+
+// A plain LZW encoder: a clear code first, then the longest known string each time.
+// When the table is full it either starts afresh with a clear code or goes on without
+// new entries (the deferred clear code).
+inline Codes encode(const Bytes& pixels, int minCodeSize, bool clearWhenFull) {
+  const uint16_t clear = static_cast<uint16_t>(1 << minCodeSize);
+  Codes out;
+  std::map<uint32_t, uint16_t> table;
+  int width = minCodeSize + 1;
+  uint16_t next = static_cast<uint16_t>(clear + 2);
+  out.emplace_back(clear, width);
+  auto put = [&](uint16_t code) {
+    if (next > (1 << width) && width < 12) ++width;
+    out.emplace_back(code, width);
+  };
+  uint16_t prefix = pixels[0];
+  for (size_t i = 1; i < pixels.size(); ++i) {
+    const uint32_t key = uint32_t{prefix} << 8 | pixels[i];
+    if (const auto it = table.find(key); it != table.end()) {
+      prefix = it->second;
+      continue;
+    }
+    put(prefix);
+    if (next < 4096) {
+      table[key] = next++;
+    } else if (clearWhenFull) {
+      put(clear);
+      table.clear();
+      width = minCodeSize + 1;
+      next = static_cast<uint16_t>(clear + 2);
+    }
+    prefix = pixels[i];
+  }
+  put(prefix);
+  put(static_cast<uint16_t>(clear + 1));
   return out;
 }
 

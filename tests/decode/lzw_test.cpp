@@ -7,7 +7,6 @@
 
 #include <gtest/gtest.h>
 
-#include <map>
 #include <random>
 
 #include "decode/gif_parser.h"
@@ -19,7 +18,8 @@ namespace {
 
 using testing::Bytes;
 using testing::Rig;
-using Codes = std::vector<std::pair<uint16_t, int>>;
+using testing::encode;
+using testing::Codes;
 
 // Gives every code the width a GIF encoder writes it with: the width grows once the
 // decoder's next entry would need another bit; the first code after a clear code makes
@@ -43,43 +43,6 @@ Codes withWidths(int minCodeSize, const std::vector<int>& codes) {
       if (nextFree == (1 << width) && width < 12) ++width;
     }
   }
-  return out;
-}
-
-// A plain LZW encoder: a clear code first, then the longest known string each time.
-// When the table is full it either starts afresh with a clear code or goes on without
-// new entries (the deferred clear code).
-Codes encode(const Bytes& pixels, int minCodeSize, bool clearWhenFull) {
-  const uint16_t clear = static_cast<uint16_t>(1 << minCodeSize);
-  Codes out;
-  std::map<uint32_t, uint16_t> table;
-  int width = minCodeSize + 1;
-  uint16_t next = static_cast<uint16_t>(clear + 2);
-  out.emplace_back(clear, width);
-  auto put = [&](uint16_t code) {
-    if (next > (1 << width) && width < 12) ++width;
-    out.emplace_back(code, width);
-  };
-  uint16_t prefix = pixels[0];
-  for (size_t i = 1; i < pixels.size(); ++i) {
-    const uint32_t key = uint32_t{prefix} << 8 | pixels[i];
-    if (const auto it = table.find(key); it != table.end()) {
-      prefix = it->second;
-      continue;
-    }
-    put(prefix);
-    if (next < 4096) {
-      table[key] = next++;
-    } else if (clearWhenFull) {
-      put(clear);
-      table.clear();
-      width = minCodeSize + 1;
-      next = static_cast<uint16_t>(clear + 2);
-    }
-    prefix = pixels[i];
-  }
-  put(prefix);
-  put(static_cast<uint16_t>(clear + 1));
   return out;
 }
 

@@ -1,8 +1,9 @@
-// A slide show on a fresh virtual PC for the one-bit pictures (RLE and MacPaint): set
-// up as the start-up leaves it (text services, adapter class, read block, picture
-// store) and driven by the script's own F, M and P lines, so a test looks at the
-// rendered screen, video memory, the picture store and the tone log. Bitmaps go
-// through netpbm (PBM files, raw form) both to make pictures and to decode them back.
+// A slide show on a fresh virtual PC for the one-bit pictures (RLE and MacPaint), and
+// for GIFs once the allowed mode letters are built: set up as the start-up leaves it
+// (text services, adapter class, read block, picture store) and driven by the script's
+// own F, M and P lines, so a test looks at the rendered screen, video memory, the
+// picture store and the tone log. Bitmaps go through netpbm (PBM files, raw form) both
+// to make pictures and to decode them back.
 #pragma once
 
 #include <gtest/gtest.h>
