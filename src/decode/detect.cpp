@@ -1,7 +1,7 @@
 // File kind detection. The tests run in a fixed order and the first that matches
 // decides, so a file starting "GIF" is a GIF whatever follows and an ESC "G" early in a
-// file makes it RLE even behind a MacBinary header. The first 512 bytes of the data
-// area are cleared before the read so that a short file reads as zeros behind its end.
+// file makes it RLE even behind a MacBinary header. A short file reads as zeros behind
+// its end.
 #include "decode/detect.h"
 
 #include <algorithm>
@@ -74,10 +74,13 @@ ImageKind detectKind(const DecodeContext& s, uint16_t handle) {
   std::memset(data, 0, kZeroTestBytes);
   readFirstBlock(s);
 
-  // Bytes 512..640 lie in the data area even for the smallest buffer (2048 bytes);
-  // they may be stale from an earlier file when this one is short, as they always were.
+  // The tests look only at what the file holds: behind a short file's end the data
+  // area still holds an earlier file's bytes, which read as zeros here.
+  uint8_t head[kPaintBehindMacBinary + 1] = {};
+  const uint16_t valid = ReadBufferView(bus, s.decode.mem).validCount();
+  std::memcpy(head, data, std::min<size_t>(valid, sizeof head));
   uint16_t paintOffset = s.decode.paintDataOffset;
-  const ImageKind kind = classifyFirstBytes(data, paintOffset);
+  const ImageKind kind = classifyFirstBytes(head, paintOffset);
   s.decode.paintDataOffset = paintOffset;
   return kind;
 }

@@ -4,11 +4,14 @@
 #include <gtest/gtest.h>
 
 #include "decode_fixture.h"
+#include "paint_rig.h"
+#include "slides/main.h"
 
 namespace lumi::decode {
 namespace {
 
 using testing::Bytes;
+using testing::PictureRig;
 using testing::Rig;
 
 Bytes withAt(Bytes b, size_t at, const std::string& text) {
@@ -96,6 +99,102 @@ TEST(DetectKind, ShortFileAfterALongOneReadsZerosWithinTheFirst512Bytes) {
   ASSERT_EQ(rig.show->show.imageKind, ImageKind::Rle);
   rig.show->show.imageKind = detectKind(rig.show->decoder(), rig.open(Bytes(10, ' ')));
   EXPECT_EQ(rig.show->show.imageKind, ImageKind::None);
+}
+
+// Pictures that leave non-zero bytes behind byte 511 of the data area: a GIF of noise,
+// a plain MacPaint picture, the same behind a MacBinary header (whose bytes 512 to 639
+// are header and zero, 640 the first row's data) and an RLE picture.
+Bytes noiseGif() {
+  Bytes b = testing::gifHeader(320, 200, 256);
+  const Bytes d = testing::imageDescriptor(0, 0, 320, 200);
+  b.insert(b.end(), d.begin(), d.end());
+  b.push_back(8);
+  Bytes pixels;
+  for (int i = 0; i < 320 * 200; ++i) pixels.push_back(static_cast<uint8_t>(testing::scramble(i, 0, 9)));
+  const Bytes raster = testing::subBlocks(testing::packCodes(testing::encode(pixels, 8, true)));
+  b.insert(b.end(), raster.begin(), raster.end());
+  b.push_back(0x3B);
+  return b;
+}
+
+Bytes paintFile(bool macBinary) {
+  Bytes b(macBinary ? 128 : 0, 0);
+  if (macBinary) std::copy_n("PNTGMPNT", 8, b.begin() + 65);
+  Bytes header(512, 0);
+  header[3] = 2;
+  std::fill_n(header.begin() + 4, 8, 0xFF);
+  b.insert(b.end(), header.begin(), header.end());
+  for (int row = 0; row < 720; ++row) {
+    b.push_back(0xB9);  // 72 times the next byte
+    b.push_back(static_cast<uint8_t>(row % 3 == 0 ? 0x0F : 0xF0));
+  }
+  return b;
+}
+
+Bytes rleFile() {
+  Bytes b = {0x1B, 'G', 'H'};
+  for (int row = 0; row < 192; ++row) {
+    for (int pair = 0; pair < 8; ++pair) {
+      b.push_back(static_cast<uint8_t>(32 + row % 32));
+      b.push_back(static_cast<uint8_t>(32 + 32 - row % 32));
+    }
+  }
+  return b;
+}
+
+TEST(DetectKind, ShortFileAfterAPictureIsTakenForWhatItHolds) {
+  struct Previous {
+    const char* what;
+    Bytes file;
+    const char* mode;  // the M command that shows it
+  };
+  const std::vector<Previous> previous = {
+      {"a GIF", noiseGif(), "M1"},
+      {"a MacPaint picture", paintFile(false), "M1"},
+      {"a MacPaint picture behind MacBinary", paintFile(true), "M1"},
+      {"an RLE picture", rleFile(), "M"},
+  };
+  auto zeroBut = [](size_t n, size_t at) {
+    Bytes b(n, 0);
+    b[at] = 0x55;
+    return b;
+  };
+  const std::vector<Case> files = {
+      {"an empty file", {}, ImageKind::None, 0},
+      {"1 zero byte", Bytes(1, 0), ImageKind::None, 0},
+      {"100 zero bytes", Bytes(100, 0), ImageKind::None, 0},
+      {"511 zero bytes", Bytes(511, 0), ImageKind::None, 0},
+      {"512 zero bytes", Bytes(512, 0), ImageKind::None, 0},
+      {"640 zero bytes", Bytes(640, 0), ImageKind::None, 0},
+      {"640 bytes, the last one not zero", zeroBut(640, 639), ImageKind::None, 0},
+      // Short files whose own bytes make a picture.
+      {"513 bytes, the last one not zero", zeroBut(513, 512), ImageKind::MacPaint, 512},
+      {"641 bytes, the last one not zero", zeroBut(641, 640), ImageKind::MacPaint, 640},
+      {"a 100-byte MacPaint header", withAt(Bytes(100, 0), 0, std::string("\0\0\0\2", 4) + std::string(8, '\xFF')),
+       ImageKind::MacPaint, 512},
+      {"ESC G in 100 bytes", withAt(Bytes(100, 0), 50, "\x1bGH"), ImageKind::Rle, 0},
+      {"a bare GIF header", withAt({}, 0, "GIF89a"), ImageKind::Gif, 0},
+  };
+  for (const Previous& p : previous) {
+    for (const Case& c : files) {
+      const std::string what = c.what + std::string(" after ") + p.what;
+      PictureRig rig("vga");
+      slides::BuildAllowedModes(rig.s());
+      rig.openBytes(p.file);
+      ASSERT_NE(rig.s().show.imageKind, ImageKind::None) << what;
+      rig.obey(p.mode);
+      const host::Frame shown = rig.frame();
+      rig.openBytes(c.file);
+      EXPECT_EQ(rig.s().show.imageKind, c.kind) << what;
+      if (c.kind == ImageKind::MacPaint) {
+        EXPECT_EQ(rig.s().decode.paintDataOffset, c.paintStart) << what;
+      }
+      if (c.kind != ImageKind::None) continue;
+      // M does nothing for it: the previous picture stays on the screen.
+      rig.obey("M1");
+      EXPECT_EQ(rig.frame().pixels, shown.pixels) << what;
+    }
+  }
 }
 
 }  // namespace
