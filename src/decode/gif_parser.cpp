@@ -78,7 +78,7 @@ void readBlocks(const DecodeContext& s, RowSink& rows) {
   do {
     s.decode.blockType = readByte(s);
     switch (s.decode.blockType) {
-      case 0x00:  // a data terminator that the decoder left unread
+      case 0x00:  // zero bytes between blocks, as some writers leave them
       case kTrailer:
         break;
       case kExtensionBlock:

@@ -27,6 +27,8 @@
 // from the frame unless the writers pass their address on to the PC.
 //
 // Deliberate choices where GIF data can be malformed:
+// - Bytes left in the image's sub-blocks behind the end code are dropped up to its data
+//   terminator, as GIF readers do, so the block loop resumes behind the image.
 // - A first code that is not a clear code is taken as if it followed a clear code (as
 //   GIF readers do), so no table entry is made that the encoder did not make.
 // - Once the table is full (4096 entries) no more entries are made until a clear code:
@@ -86,6 +88,7 @@ struct Frame {
   int16_t highestRow;               // highest store row written
   uint16_t capacity;                // size of the data area
   uint8_t stop;                     // Esc or Ctrl-C seen
+  bool terminatorSeen;              // a window fill has read the data terminator
   pc::FarPtr dataPtr;               // the data area, for DOS reads
   const uint8_t* data;              // the data area, for taking bytes
   uint8_t* window;                  // inputWindow in the work area
@@ -161,7 +164,10 @@ bool fillWindow(Frame& f) {
     if (f.subBlockLeft == 0) {
       uint8_t length = 0;
       if (!readByte(f, length)) return false;
-      if (length == 0) break;
+      if (length == 0) {
+        f.terminatorSeen = true;
+        break;
+      }
       f.subBlockLeft = length;
       continue;
     }
@@ -179,6 +185,29 @@ bool fillWindow(Frame& f) {
   }
   f.windowIndex = 0;
   return true;
+}
+
+// After the end code: drops what is left of the image's sub-blocks, up to and with its
+// data terminator, so that the block loop resumes behind the image; encoders may leave
+// bytes there, even whole sub-blocks. Data that went on past their terminator are left
+// where the end code turned up. The end of the file ends it quietly: the image is whole,
+// and the block loop meets the end.
+void skipToTerminator(Frame& f) {
+  if (f.terminatorSeen) return;
+  uint32_t left = f.subBlockLeft;
+  for (;;) {
+    while (left > 0) {
+      if (f.position >= f.validCount && !refillFrame(f)) return;
+      const uint32_t n = std::min<uint32_t>(left, uint32_t{f.validCount} - f.position);
+      f.position = static_cast<uint16_t>(f.position + n);
+      left -= n;
+    }
+    if (f.position >= f.validCount && !refillFrame(f)) return;
+    left = f.data[f.position++];
+    if (left == 0) break;
+  }
+  f.subBlockLeft = 0;
+  f.terminatorSeen = true;
 }
 
 // The picture row that follows f.out.row, moving to the next interlace pass at the
@@ -574,6 +603,7 @@ void decodeCodes(Frame& f) {
     }
     if (c == endCode) {
       f.result = LzwResult::Done;
+      skipToTerminator(f);
       break;
     }
     if (afterClear) {
@@ -632,6 +662,7 @@ void start(Frame& f, const DecodeContext& s, RowSink& rows) {
   f.windowIndex = kWindowSize;
   f.firstPixel = 0;
   f.subBlockLeft = 0;
+  f.terminatorSeen = false;
   f.rowStart = 0;
   f.rowPos = 0;
   f.dropped = 0;

@@ -21,7 +21,7 @@ enum class LzwResult : uint16_t {
 
 // Decodes one image. The reader's next byte must be the minimum code size and RowOutput
 // must be prepared; the reader's counters are written back so that its position is the
-// first byte not taken.
+// first byte not taken: after the end code, the byte behind the image's data terminator.
 LzwResult decodeImage(const DecodeContext& s, RowSink& rows);
 
 }  // namespace lumi::decode

@@ -1,6 +1,8 @@
 // The GIF block structure as the show meets it, judged on the rendered screen: the
 // extensions of every kind, wherever they stand, never change a pixel, on the first
-// screen or after a pan.
+// screen or after a pan; and an animation whose encoder left bytes in sub-blocks after
+// each image's end code shows every frame as giflib draws them, one over the other,
+// without the warning.
 #include <gtest/gtest.h>
 
 #include <functional>
@@ -8,6 +10,7 @@
 #include <vector>
 
 #include "decode_fixture.h"
+#include "giflib_oracle.h"
 #include "paint_rig.h"
 
 namespace lumi::decode {
@@ -16,6 +19,9 @@ namespace {
 using testing::Bytes;
 using testing::PictureRig;
 using testing::scramble;
+
+constexpr uint32_t kBuzzHz = 50;     // the warning
+constexpr uint32_t kChirpHz = 3550;  // the notice's first tone
 
 using Pixels = std::function<uint8_t(int x, int y)>;
 
@@ -32,22 +38,28 @@ Bytes header(uint16_t width, uint16_t height) {
   return b;
 }
 
-// An image block with LZW data of minimum code size 8.
-Bytes image(uint16_t left, uint16_t top, uint16_t w, uint16_t h, const Pixels& px) {
+Bytes& operator+=(Bytes& a, const Bytes& b) {
+  a.insert(a.end(), b.begin(), b.end());
+  return a;
+}
+
+// An image block with LZW data of minimum code size 8. `leftOver` bytes follow the end
+// code: in the end code's own sub-blocks when `sameSubBlock`, else in sub-blocks of
+// their own before the terminator.
+Bytes image(uint16_t left, uint16_t top, uint16_t w, uint16_t h, const Pixels& px,
+            const Bytes& leftOver = {}, bool sameSubBlock = false) {
   Bytes pixels;
   for (int y = 0; y < h; ++y) {
     for (int x = 0; x < w; ++x) pixels.push_back(px(x, y));
   }
+  Bytes data = testing::packCodes(testing::encode(pixels, 8, true));
+  if (sameSubBlock) data += leftOver;
   Bytes b = testing::imageDescriptor(left, top, w, h);
   b.push_back(8);
-  const Bytes raster = testing::subBlocks(testing::packCodes(testing::encode(pixels, 8, true)));
-  b.insert(b.end(), raster.begin(), raster.end());
+  const bool apart = !sameSubBlock && !leftOver.empty();
+  b += testing::subBlocks(data, 255, !apart);
+  if (apart) b += testing::subBlocks(leftOver);
   return b;
-}
-
-Bytes& operator+=(Bytes& a, const Bytes& b) {
-  a.insert(a.end(), b.begin(), b.end());
-  return a;
 }
 
 // `n` bytes, none of them zero, none a block introducer.
@@ -120,6 +132,72 @@ TEST(GifBlocks, ExtensionsNeverChangeAPixel) {
         EXPECT_EQ(got[i], want[i]) << screen.profile << " " << screen.mode << ", extensions " << p.what
                                    << ", screen " << i << " (the first, then after PD, PR, PU, PL)";
       }
+    }
+  }
+}
+
+// An animation on a 320x200 screen: a full-screen first frame, then 255 frames of
+// noise from 16x16 to 31x31 pixels at places all over it; behind each end code the
+// bytes `leftOver` as `sameSubBlock` says. The frames' data end at many places of the
+// decoder's 256-byte window, so that a few bytes after some end code lie beyond what it
+// has read (one or two nearly always fit in it).
+Bytes animation(const Bytes& leftOver, bool sameSubBlock) {
+  Bytes b = header(320, 200);
+  b += image(0, 0, 320, 200, [](int x, int y) { return static_cast<uint8_t>(x + y); }, leftOver, sameSubBlock);
+  for (int i = 1; i < 256; ++i) {
+    const auto w = static_cast<uint16_t>(16 + i % 16);
+    const auto h = static_cast<uint16_t>(16 + i / 16);
+    const auto left = static_cast<uint16_t>(i * 53 % (320 - w));
+    const auto top = static_cast<uint16_t>(i * 29 % (200 - h));
+    b += image(left, top, w, h, [i](int x, int y) { return static_cast<uint8_t>(scramble(x, y, static_cast<uint32_t>(i))); },
+               leftOver, sameSubBlock);
+  }
+  b.push_back(0x3B);
+  return b;
+}
+
+// giflib's frames drawn in turn on the logical screen, as the colours a 6-bit DAC gives.
+std::vector<uint32_t> giflibScreen(const Bytes& file, int width, int height, size_t& frames) {
+  const testing::OracleResult oracle = testing::giflibDecode(file);
+  EXPECT_TRUE(oracle.ok);
+  frames = oracle.images.size();
+  std::vector<uint8_t> canvas(static_cast<size_t>(width * height), 0);
+  for (const testing::OracleImage& img : oracle.images) {
+    for (size_t r = 0; r < img.rows.size(); ++r) {
+      for (size_t x = 0; x < img.rows[r].size(); ++x) {
+        canvas[static_cast<size_t>(img.top + static_cast<int>(r)) * static_cast<size_t>(width) +
+               static_cast<size_t>(img.left) + x] = img.rows[r][x];
+      }
+    }
+  }
+  auto dac6 = [](uint32_t v) { v &= 0xFF; return ((v >> 2) << 2) | (v >> 6); };
+  std::vector<uint32_t> screen;
+  for (const uint8_t i : canvas) screen.push_back(dac6(i) << 16 | dac6(i * 5u) << 8 | dac6(i * 11u));
+  return screen;
+}
+
+TEST(GifBlocks, SubBlocksLeftAfterTheEndCodeAreSkipped) {
+  for (const size_t leftOver : {1, 2, 4, 300}) {
+    for (const bool sameSubBlock : {false, true}) {
+      const std::string what = std::to_string(leftOver) + " bytes after each end code, " +
+                               (sameSubBlock ? "in its sub-block" : "in sub-blocks of their own");
+      const Bytes file = animation(noise(leftOver, static_cast<uint32_t>(leftOver)), sameSubBlock);
+      size_t frames = 0;
+      const std::vector<uint32_t> want = giflibScreen(file, 320, 200, frames);
+      ASSERT_EQ(frames, 256u) << what;
+      PictureRig rig("vga");
+      slides::BuildAllowedModes(rig.s());
+      rig.s().show.output.soundsOn = true;
+      rig.openBytes(file);
+      rig.obey("M8");
+      EXPECT_EQ(rig.s().decode.decodeResult, 0) << what;
+      EXPECT_EQ(rig.tones(kBuzzHz), 0) << what;
+      EXPECT_EQ(rig.tones(kChirpHz), 1) << what;
+      const host::Frame f = rig.frame();
+      ASSERT_EQ(f.pixels.size(), want.size()) << what;
+      size_t bad = 0;
+      for (size_t i = 0; i < want.size(); ++i) bad += f.pixels[i] != want[i];
+      EXPECT_EQ(bad, 0u) << what;
     }
   }
 }

@@ -221,6 +221,30 @@ TEST(Lzw, TruncatedFileKeepsTheRowsFinished) {
   }
 }
 
+TEST(Lzw, FileEndingInTheBytesAfterTheEndCodeKeepsTheImage) {
+  // The end of the file in the sub-blocks left behind the end code is no failure of the
+  // image: all of it is shown, and the block loop meets the end as without a trailer.
+  std::mt19937 random(5);
+  Bytes pixels(40 * 4);
+  for (auto& p : pixels) p = static_cast<uint8_t>(random() % 4);
+  Bytes file = testing::gifHeader(40, 4);
+  const Bytes desc = testing::imageDescriptor(0, 0, 40, 4);
+  file.insert(file.end(), desc.begin(), desc.end());
+  file.push_back(2);
+  const Bytes raster = testing::subBlocks(testing::packCodes(encode(pixels, 2, true)), 255, false);
+  file.insert(file.end(), raster.begin(), raster.end());
+  const Bytes leftOver = testing::subBlocks(Bytes(300, 0x99));
+  // Cut beyond what the decoder's window reads ahead: the 256 bytes it fills at once.
+  file.insert(file.end(), leftOver.begin(), leftOver.begin() + 290);
+  Rig rig;
+  EXPECT_EQ(show(rig, file), kBadBlockType);
+  ASSERT_EQ(rig.show->shown.size(), 4u);
+  for (size_t y = 0; y < 4; ++y) {
+    EXPECT_EQ(rig.show->shown[y].pixels, Bytes(pixels.begin() + 40 * static_cast<long>(y),
+                                               pixels.begin() + 40 * static_cast<long>(y + 1)));
+  }
+}
+
 TEST(Lzw, CircularCodeChainEndsWithAFailure) {
   // After clear and 0, code 7 is beyond the table: it defines 6 and becomes the
   // previous code; the next 7 then defines entry 7 with itself as prefix, and using 7
