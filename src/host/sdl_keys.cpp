@@ -94,6 +94,9 @@ WindowKeyAction SdlKeyTranslator::down(SDL_Keycode sym, uint16_t mod, bool repea
       if (alt) return repeat ? nothing() : WindowKeyAction{WindowKeyAction::Kind::Fullscreen, {}};
       return press(pk::kEnter, ctrl ? 0x0A : 0x0D);
     case SDLK_ESCAPE: return press(pk::kEsc, 0x1B);
+    // Ctrl+Pause is the PC's Ctrl-Break (the BIOS's empty word); Pause alone halts
+    // nothing here.
+    case SDLK_PAUSE: return ctrl ? press(0, 0) : nothing();
     case SDLK_TAB:
       if (ctrl || alt) return nothing();
       return press(pk::kTab, shift ? 0 : 0x09);

@@ -130,6 +130,7 @@ TEST(HandTypedKeys, EveryScriptKeyCanBeTypedInTheWindowAndTheTerminal) {
       {"ScrollLock", SDLK_SCROLLLOCK, 0, curses(KEY_F(11))},
       {"CapsLock", SDLK_CAPSLOCK, 0, none()},
       {"NumLock", SDLK_NUMLOCKCLEAR, 0, none()},
+      {"Ctrl-Break", SDLK_PAUSE, KMOD_RCTRL, none()},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.script);
@@ -178,6 +179,7 @@ TEST(HandTypedKeys, WindowShiftLocksAndItsOwnKeys) {
   EXPECT_EQ(w.down(SDLK_F11, 0, false).kind, WindowKeyAction::Kind::Fullscreen);
   EXPECT_EQ(w.down(SDLK_F12, 0, false).kind, WindowKeyAction::Kind::Screenshot);
   EXPECT_EQ(w.down(SDLK_PRINTSCREEN, 0, false).kind, WindowKeyAction::Kind::None);
+  EXPECT_EQ(w.down(SDLK_PAUSE, 0, false).kind, WindowKeyAction::Kind::None);
 }
 
 TEST(HandTypedKeys, TerminalKeepsCtrlCForTheProgramAndCtrlBackslashForLeaving) {

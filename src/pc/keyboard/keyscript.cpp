@@ -45,8 +45,8 @@ struct NamedKey {
   host::HostKey key;      // what it types or toggles
 };
 
-const std::array<NamedKey, 32>& fixedNames() {
-  static const std::array<NamedKey, 32> names = {{
+const std::array<NamedKey, 33>& fixedNames() {
+  static const std::array<NamedKey, 33> names = {{
       {"enter", pressKey(0x1C, 0x0D)},      {"esc", pressKey(0x01, 0x1B)},
       {"escape", pressKey(0x01, 0x1B)},     {"tab", pressKey(0x0F, 0x09)},
       {"shift-tab", pressKey(0x0F, 0)},     {"backspace", pressKey(0x0E, 0x08)},
@@ -61,6 +61,8 @@ const std::array<NamedKey, 32>& fixedNames() {
       {"ctrl-pgup", pressKey(0x84, 0)},     {"space", pressKey(0x39, ' ')},
       {"pad5", pressKey(0x4C, 0)},          {"plus", pressKey(0x4E, '+')},
       {"alt--", pressKey(0x82, 0)},         {"alt-=", pressKey(0x83, 0)},
+      // The BIOS puts an empty word into the buffer for Ctrl-Break.
+      {"ctrl-break", pressKey(0, 0)},
       {"capslock", flagKey(Kind::Toggle, kbd::kCapsLock)},
       {"numlock", flagKey(Kind::Toggle, kbd::kNumLock)},
       {"scrolllock", flagKey(Kind::Toggle, kbd::kScrollLock)},
@@ -269,7 +271,7 @@ std::string_view keyScriptHelp() {
          "  \"text\"              types each character (\\\" and \\\\ inside the quotes)\n"
          "  Enter Esc Tab Shift-Tab Backspace Space Del Ins\n"
          "  Home End Up Down Left Right PgUp PgDn\n"
-         "  Ctrl-Left Ctrl-Right Ctrl-Home Ctrl-End Ctrl-PgUp Ctrl-PgDn\n"
+         "  Ctrl-Left Ctrl-Right Ctrl-Home Ctrl-End Ctrl-PgUp Ctrl-PgDn Ctrl-Break\n"
          "  F1..F10  Shift-F1..F10  Ctrl-F1..F10  Alt-F1..F10\n"
          "  Ctrl-A..Ctrl-Z  Alt-A..Alt-Z  Alt-0..Alt-9  Alt--  Alt-=\n"
          "  Plus (keypad +)  Pad5 (keypad 5)\n"

@@ -43,7 +43,7 @@ TEST(KeyScriptParse, NamesTypeTheirBiosKeys) {
       {"Ctrl-F", 0x21, 6},       {"Alt-X", 0x2D, 0},         {"Alt-Q", 0x10, 0},
       {"Alt-1", 0x78, 0},        {"Alt-9", 0x80, 0},         {"Alt-0", 0x81, 0},
       {"Alt--", 0x82, 0},        {"Alt-=", 0x83, 0},         {"Space", 0x39, ' '},
-      {"Pad5", 0x4C, 0},         {"Plus", 0x4E, '+'},
+      {"Pad5", 0x4C, 0},         {"Plus", 0x4E, '+'},        {"Ctrl-Break", 0, 0},
   };
   for (const Case& c : cases) {
     const host::HostKey k = onlyKey(c.name);
