@@ -4,13 +4,24 @@
 #   scripts/test.sh --sanitize  AddressSanitizer + UndefinedBehaviorSanitizer in build-asan/,
 #                               built with clang together with the fuzz targets
 #                               (scripts/fuzz --build build-asan then fuzzes them)
+#   --build-dir=DIR             build and test in DIR instead (any path, spaces and all)
 set -euo pipefail
 cd "$(dirname "$0")/.."
+sanitize=
+dir=
+for arg in "$@"; do
+  case "$arg" in
+    --sanitize) sanitize=1 ;;
+    --build-dir=?*) dir=${arg#--build-dir=} ;;
+    *) echo "usage: scripts/test.sh [--sanitize] [--build-dir=DIR]" >&2; exit 2 ;;
+  esac
+done
 scripts/deps.sh
-dir=build
 flags=(-DCMAKE_BUILD_TYPE=Release)
-if [ "${1:-}" = "--sanitize" ]; then
-  dir=build-asan
+if [ -z "$sanitize" ]; then
+  dir=${dir:-build}
+else
+  dir=${dir:-build-asan}
   flags=(-DCMAKE_BUILD_TYPE=Release -DLUMI_SANITIZE=ON -DLUMI_FUZZ=ON -DLUMI_BENCH=OFF)
   export CC=clang CXX=clang++
   # A tree configured with another compiler cannot switch: start it again.

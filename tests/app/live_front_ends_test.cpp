@@ -190,7 +190,7 @@ class Terminal : public Scratch {
   // Starts `command` in an 80x25 terminal; its exit code goes to the file rc.
   void start(const std::string& command) {
     const std::string shell = "TERM=xterm-256color " + command + "; echo $? > " +
-                              (dir_ / "rc").string() + "; exec sleep 600";
+                              quote((dir_ / "rc").string()) + "; exec sleep 600";
     ASSERT_EQ(exitCode(tmux_ + "new-session -d -s main -x 80 -y 25 " + quote(shell)), 0);
     const std::string ids = run(tmux_ + "display-message -p -t main '#{pid} #{pane_pid}'");
     std::istringstream(ids) >> serverPid_ >> panePid_;
@@ -222,7 +222,7 @@ class Terminal : public Scratch {
 
 TEST_F(Terminal, FullEditOfTheSettingsTypedByHandMatchesTheScriptedOne) {
   const fs::path exe = install("vpsetup");
-  start(exe.string() + " --display=terminal");
+  start(quote(exe.string()) + " --display=terminal");
   ASSERT_TRUE(shows("Color Install and Configuration Control")) << screen();
   ASSERT_TRUE(shows("SCREEN TOP:    Background Color")) << screen();
   // The title band in its colours: bright white on blue.
@@ -273,7 +273,7 @@ TEST_F(Terminal, FullEditOfTheSettingsTypedByHandMatchesTheScriptedOne) {
       " \"c\" Enter \"2\" Enter Enter \"j\" Enter \"s\" Enter"
       " Ctrl-Y \"64\" Enter \"*.RLE\" Enter Enter Backspace \"y\" Enter"
       " \"C:\\\\TEMP\" Enter Enter";
-  ASSERT_EQ(exitCode(scripted.string() + " --display=none --keys=" + quote(script)), 0);
+  ASSERT_EQ(exitCode(quote(scripted.string()) + " --display=none --keys=" + quote(script)), 0);
   const std::string typed = readFile(dir_ / "BIN" / "VUPIX.CFG");
   EXPECT_EQ(typed.size(), 183u);
   EXPECT_EQ(typed, readFile(dir_ / "SCRIPTED" / "VUPIX.CFG"));
@@ -281,7 +281,7 @@ TEST_F(Terminal, FullEditOfTheSettingsTypedByHandMatchesTheScriptedOne) {
 
 TEST_F(Terminal, CtrlBackslashLeavesWithoutSavingAndDumbTerminalsAreRefused) {
   const fs::path exe = install("vpsetup");
-  start(exe.string() + " --display=terminal");
+  start(quote(exe.string()) + " --display=terminal");
   ASSERT_TRUE(shows("Color Install and Configuration Control")) << screen();
   text("1");
   keys("Enter");

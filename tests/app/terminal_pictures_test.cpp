@@ -145,6 +145,7 @@ class PtyRun {
 
 using Image = lumi::testing::RgbImage;
 using lumi::testing::colourSequences;
+using lumi::testing::quote;
 using lumi::testing::readPng;
 
 // Channels of `shown` (the native picture enlarged to boxW x boxH at its top left, each
@@ -218,7 +219,8 @@ class TerminalPictures : public ::testing::Test {
   // The png snapshot of the picture the show settles on.
   Image snapshot() {
     const auto r =
-        lumi::testing::runCommand("cd '" + dir_.string() + "' && " + (kApps / "vpslides").string() +
+        lumi::testing::runCommand("cd " + quote(dir_.string()) + " && " +
+                                  quote((kApps / "vpslides").string()) +
                                   " --display=png:shots --keys='wait:3000 Esc' SHOW.SCR 2>&1");
     EXPECT_EQ(r.code, 0) << r.output;
     for (int n = 1; n < 20; ++n) {
@@ -250,8 +252,8 @@ Image lastSixel(const std::string& out, const fs::path& dir) {
     const size_t end = out.find("\x1b\\", at);
     if (end == std::string::npos) continue;
     std::ofstream(dir / "shown.six", std::ios::binary) << out.substr(at, end + 2 - at);
-    const auto r = lumi::testing::runCommand("convert 'sixel:" + (dir / "shown.six").string() +
-                                             "' 'png:" + (dir / "shown.png").string() + "' 2>&1");
+    const auto r = lumi::testing::runCommand("convert " + quote("sixel:" + (dir / "shown.six").string()) +
+                                             " " + quote("png:" + (dir / "shown.png").string()) + " 2>&1");
     EXPECT_EQ(r.code, 0) << r.output;
     return readPng(dir / "shown.png");
   }

@@ -35,9 +35,9 @@ class ProbeTerminal {
     dir_ = fs::temp_directory_path() / name;
     fs::create_directories(dir_);
     socket_ = name;
-    const std::string shell = "TERM=xterm-256color " + kProbe.string() + " " + mode + " " +
-                              (dir_ / "pid").string() + "; echo $? > " + (dir_ / "rc").string() +
-                              "; sleep 120";
+    const std::string shell = "TERM=xterm-256color " + quote(kProbe.string()) + " " + mode + " " +
+                              quote((dir_ / "pid").string()) + "; echo $? > " +
+                              quote((dir_ / "rc").string()) + "; sleep 120";
     started_ = tmux("new-session -d -s probe -x 80 -y 25 " + quote(shell)).code == 0;
   }
   ~ProbeTerminal() {
