@@ -357,6 +357,9 @@ TerminalDisplay::TerminalDisplay(const FrontEndOptions& options) : options_(opti
   const char* noColour = std::getenv("NO_COLOR");
   if (has_colors() && !(noColour && *noColour)) {
     start_color();
+    // Pair 0 drawn white on black, as ncurses sends it: one more pair, which a terminal
+    // of 8 colours and 64 pairs needs for all 64 combinations.
+    assume_default_colors(COLOR_WHITE, COLOR_BLACK);
     if (COLORS >= 256) {
       textDepth_ = term::Depth::Palette256;
     } else if (COLORS >= 16) {
@@ -523,7 +526,7 @@ void TerminalDisplay::draw(const FrameSource& screens, bool force) {
     changed = changed || screens.screenGeneration(s) != generations_[static_cast<size_t>(s)];
   }
   force = force || forceDraw_;
-  if (!changed && !force) return;
+  if (!changed && !force && !redoText_) return;
   const auto now = Clock::now();
   // A terminal slow to take pictures in (a large kitty picture over ssh) gets them less
   // often, so that the program keeps two thirds of the time.
@@ -550,6 +553,10 @@ void TerminalDisplay::draw(const FrameSource& screens, bool force) {
   const size_t n = layout.panes.size();
   bool full = forceDraw_ || layout.together != together_ || panes_.size() != n;
   forceDraw_ = false;
+  // Text that got the nearest colours once gets one more try, with the pairs that the
+  // cells it replaced held.
+  const bool redo = redoText_;
+  redoText_ = false;
   together_ = layout.together;
   panes_.resize(n);
   std::vector<Frame> frames(n);
@@ -558,7 +565,7 @@ void TerminalDisplay::draw(const FrameSource& screens, bool force) {
   for (size_t p = 0; p < n; ++p) {
     screenOf[p] = layout.together ? static_cast<int>(p) : shown_;
     const Pane& pane = panes_[p];
-    dirty[p] = full || pane.screen != screenOf[p] ||
+    dirty[p] = full || (redo && !pane.picture) || pane.screen != screenOf[p] ||
                pane.generation != screens.screenGeneration(screenOf[p]);
     if (!dirty[p]) continue;
     screens.renderScreen(screenOf[p], frames[p]);
@@ -603,6 +610,8 @@ void TerminalDisplay::draw(const FrameSource& screens, bool force) {
     // The cursor is the screen's on show (of two, the one that changed last).
     if (panes_[p].screen == shown_) cursorShown = !panes_[p].picture && cursorRow_ >= 0;
   }
+  if (approximated_ && !redo) redoText_ = true;
+  approximated_ = false;
   if (text || full) {
     curs_set(cursorShown ? 1 : 0);
     if (cursorShown) move(cursorRow_, cursorCol_);
@@ -714,24 +723,91 @@ void TerminalDisplay::speaker(uint64_t machineNs, uint32_t hz) {
   toneOn_ = on;
 }
 
-short TerminalDisplay::pairFor(int fg, int bg) {
-  const int keyValue = fg << 9 | bg;
-  const auto it = pairs_.find(keyValue);
-  if (it != pairs_.end()) return it->second;
-  const int limit = std::min(COLOR_PAIRS, 32767);
-  if (nextPair_ >= limit) {
-    // Out of pairs: start over; the screen is redrawn with the new ones.
-    pairs_.clear();
-    nextPair_ = 1;
-    forceDraw_ = true;
+namespace {
+
+// Marks the colour pairs the cells of w use.
+void markPairs(WINDOW* w, std::vector<uint8_t>& used) {
+  int y0 = 0, x0 = 0, rows = 0, cols = 0;
+  getyx(w, y0, x0);
+  getmaxyx(w, rows, cols);
+  for (int y = 0; y < rows; ++y) {
+    for (int x = 0; x < cols; ++x) {
+      cchar_t cell;
+      if (mvwin_wch(w, y, x, &cell) != OK) continue;
+      wchar_t text[CCHARW_MAX + 1];
+      attr_t attrs = 0;
+      short pair = 0;
+      getcchar(&cell, text, &attrs, &pair, nullptr);
+      if (pair > 0 && static_cast<size_t>(pair) < used.size()) used[static_cast<size_t>(pair)] = 1;
+    }
   }
-  const short pair = nextPair_++;
-  init_pair(pair, static_cast<short>(fg), static_cast<short>(bg));
-  pairs_[keyValue] = pair;
+  // Where ncurses believes the cursor is, for curscr, must stay what it was.
+  wmove(w, y0, x0);
+}
+
+}  // namespace
+
+short TerminalDisplay::pairFor(int fg, int bg) {
+  if (fg == COLOR_WHITE && bg == COLOR_BLACK) return 0;
+  const int keyValue = fg << 9 | bg;
+  const int limit = std::min(COLOR_PAIRS, 32767);
+  pairKeys_.resize(static_cast<size_t>(std::max(limit, 1)), -1);
+  const auto it = pairs_.find(keyValue);
+  short pair = it != pairs_.end() ? it->second : -1;
+  if (pair < 0 && nextPair_ < limit) pair = nextPair_++;
+  if (pair < 0) {
+    // Out of pairs: one that no cell uses, neither on the terminal nor in what is being
+    // drawn, takes the new colours; redefining one in use would recolour its cells.
+    if (pairsOnScreen_.empty()) {
+      pairsOnScreen_.assign(pairKeys_.size(), 0);
+      markPairs(stdscr, pairsOnScreen_);
+      markPairs(curscr, pairsOnScreen_);
+    }
+    for (size_t p = 1; p < pairsOnScreen_.size(); ++p) {
+      if (!pairsOnScreen_[p]) {
+        pair = static_cast<short>(p);
+        break;
+      }
+    }
+  }
+  if (pair < 0) {
+    // Every pair is on the screen: the nearest colours that fit.
+    approximated_ = true;
+    return nearestPair(fg, bg);
+  }
+  if (it == pairs_.end()) {
+    auto& key = pairKeys_[static_cast<size_t>(pair)];
+    if (key >= 0) pairs_.erase(key);
+    key = keyValue;
+    pairs_[keyValue] = pair;
+    init_pair(pair, static_cast<short>(fg), static_cast<short>(bg));
+  }
+  if (!pairsOnScreen_.empty()) pairsOnScreen_[static_cast<size_t>(pair)] = 1;
   return pair;
 }
 
+short TerminalDisplay::nearestPair(int fg, int bg) const {
+  // The cell's colour counts twice: it covers more of the cell than the character.
+  auto cost = [&](int f, int b) {
+    return term::distance(term::xtermRgb(f), term::xtermRgb(fg)) +
+           2 * term::distance(term::xtermRgb(b), term::xtermRgb(bg));
+  };
+  short best = 0;
+  int bestCost = cost(COLOR_WHITE, COLOR_BLACK);
+  for (size_t p = 1; p < pairKeys_.size(); ++p) {
+    const int key = pairKeys_[p];
+    if (key < 0) continue;
+    const int c = cost(key >> 9, key & 511);
+    if (c < bestCost) {
+      best = static_cast<short>(p);
+      bestCost = c;
+    }
+  }
+  return best;
+}
+
 void TerminalDisplay::drawText(const TextCells& t, const term::CellRect& pane, bool cursorHere) {
+  pairsOnScreen_.clear();
   const int rows = std::min(t.rows, pane.rows);
   const int cols = std::min(t.cols, pane.cols);
   const size_t cells = static_cast<size_t>(t.rows) * static_cast<size_t>(t.cols);

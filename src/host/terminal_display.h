@@ -70,7 +70,10 @@ class TerminalDisplay final : public Display {
   void drawStatus(const FrameSource& screens, const term::Layout& layout);
   void writeOut(const std::string& bytes);
   std::string cursorBack() const;
+  // The colour pair of fg on bg, defined when it is new; the nearest pair that fits
+  // when every pair is on the screen.
   short pairFor(int fg, int bg);
+  short nearestPair(int fg, int bg) const;
   void takeScreenshot(const FrameSource& screens);
   void restore();
 
@@ -86,7 +89,11 @@ class TerminalDisplay final : public Display {
   Clock::time_point lastBell_{};                  // the terminal bell rang last
   std::map<int, term::KeyAction> extraKeys_;      // key codes we defined or found, by code
   std::map<int, short> pairs_;                    // colour pair of (fg << 9 | bg)
-  short nextPair_ = 1;                            // next free colour pair
+  std::vector<int> pairKeys_;                     // (fg << 9 | bg) of each pair, -1 unused
+  short nextPair_ = 1;                            // next never used colour pair
+  std::vector<uint8_t> pairsOnScreen_;            // pairs cells use, once looked for (else empty)
+  bool approximated_ = false;                     // a cell got the nearest pair, not its own
+  bool redoText_ = false;                         // draw the text again, its pairs may fit now
   std::deque<HostKey> keys_;                      // read, not yet taken
   std::vector<uint64_t> generations_;             // last seen generation per screen
   int shown_ = 0;                                 // the screen on show alone (the last changed)

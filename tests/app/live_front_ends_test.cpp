@@ -180,21 +180,27 @@ class Terminal : public Scratch {
   }
   void TearDown() override {
     // The pane's shell leads the process group of everything started in it.
-    if (panePid_ > 0) ::kill(-panePid_, SIGKILL);
-    if (serverPid_ > 0) {
-      exitCode(tmux_ + "kill-server");
-      ::kill(serverPid_, SIGKILL);
-    }
+    stop();
     Scratch::TearDown();
   }
-  // Starts `command` in an 80x25 terminal; its exit code goes to the file rc.
-  void start(const std::string& command) {
-    const std::string shell = "TERM=xterm-256color " + command + "; echo $? > " +
+  // Starts `command` in an 80x25 terminal of type `term`; its exit code goes to the file rc.
+  void start(const std::string& command, const std::string& term = "xterm-256color") {
+    const std::string shell = "TERM=" + term + " " + command + "; echo $? > " +
                               quote((dir_ / "rc").string()) + "; exec sleep 600";
     ASSERT_EQ(exitCode(tmux_ + "new-session -d -s main -x 80 -y 25 " + quote(shell)), 0);
     const std::string ids = run(tmux_ + "display-message -p -t main '#{pid} #{pane_pid}'");
     std::istringstream(ids) >> serverPid_ >> panePid_;
     ASSERT_GT(panePid_, 0) << ids;
+  }
+  // Ends the terminal and what runs in it.
+  void stop() {
+    if (panePid_ > 0) ::kill(-panePid_, SIGKILL);
+    if (serverPid_ > 0) {
+      exitCode(tmux_ + "kill-server");
+      ::kill(serverPid_, SIGKILL);
+    }
+    panePid_ = serverPid_ = 0;
+    fs::remove(dir_ / "rc");
   }
   // Types keys, then waits until the screen or the cursor shows them taken (a key that
   // changes nothing visible costs a second).
@@ -293,6 +299,97 @@ TEST_F(Terminal, CtrlBackslashLeavesWithoutSavingAndDumbTerminalsAreRefused) {
       run("{ TERM=dumb " + quote((kApps / "pcdemo").string()) + " --display=terminal 2>&1; echo rc=$?; }");
   EXPECT_NE(out.find("TERM is dumb"), std::string::npos) << out;
   EXPECT_NE(out.find("rc=2"), std::string::npos) << out;
+}
+
+// The colours of one line of `capture-pane -e`, cell by cell: (foreground, background,
+// bold), each colour an ANSI number or -1 for the terminal's own.
+struct CellColours {
+  int fg = -1;
+  int bg = -1;
+  bool bold = false;
+};
+std::vector<CellColours> lineColours(const std::string& line) {
+  std::vector<CellColours> cells;
+  CellColours now;
+  for (size_t i = 0; i < line.size();) {
+    if (line.compare(i, 2, "\x1b[") == 0) {
+      const size_t end = line.find_first_of("ABCDEFGHJKSTfmhlr", i + 2);
+      if (end == std::string::npos) break;
+      if (line[end] == 'm') {
+        std::istringstream params(line.substr(i + 2, end - i - 2));
+        std::string p;
+        std::vector<int> codes;
+        while (std::getline(params, p, ';')) codes.push_back(p.empty() ? 0 : std::atoi(p.c_str()));
+        if (codes.empty()) codes.push_back(0);
+        for (size_t k = 0; k < codes.size(); ++k) {
+          const int c = codes[k];
+          if (c == 0) now = {};
+          else if (c == 1) now.bold = true;
+          else if (c == 22) now.bold = false;
+          else if (c >= 30 && c <= 37) now.fg = c - 30;
+          else if (c == 39) now.fg = -1;
+          else if (c >= 40 && c <= 47) now.bg = c - 40;
+          else if (c == 49) now.bg = -1;
+          else if (c >= 90 && c <= 97) now.fg = c - 90 + 8;
+          else if (c >= 100 && c <= 107) now.bg = c - 100 + 8;
+          else if ((c == 38 || c == 48) && k + 2 < codes.size() && codes[k + 1] == 5) {
+            (c == 38 ? now.fg : now.bg) = codes[k + 2];
+            k += 2;
+          }
+        }
+      }
+      i = end + 1;
+      continue;
+    }
+    // One cell a character (UTF-8 continuation bytes belong to the one before).
+    if ((static_cast<unsigned char>(line[i]) & 0xC0) != 0x80) cells.push_back(now);
+    ++i;
+  }
+  return cells;
+}
+
+// On terminals of 8 colours and 64 colour pairs, vpsetup's grid of 16 text colours on 8
+// backgrounds needs every pair there is: each letter in its own colours (the bright ones
+// bold), and, once drawn, not a byte more while the program waits for a key but the
+// clock's seconds.
+TEST_F(Terminal, ColourGridIsRightAndAKeyWaitQuietOnTerminalsOfSixtyFourPairs) {
+  const fs::path exe = install("vpsetup");
+  // CGA colour numbers as ANSI numbers.
+  constexpr int kAnsi[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  for (const char* term : {"xterm", "linux", "screen"}) {
+    SCOPED_TRACE(term);
+    start("LANG=C.UTF-8 " + quote(exe.string()) + " --display=terminal", term);
+    ASSERT_TRUE(shows("[ Text Colors A - P ]")) << screen();
+    ASSERT_TRUE(shows("7  A   B   C   D   E   F   G   H   I   J   K   L   M   N   O   P")) << screen();
+    std::this_thread::sleep_for(500ms);
+    std::vector<std::string> lines;
+    std::istringstream capture(screen(true));
+    for (std::string l; std::getline(capture, l);) lines.push_back(l);
+    ASSERT_GE(lines.size(), 23u);
+    std::string wrong;
+    for (int b = 0; b < 8; ++b) {
+      const std::vector<CellColours> cells = lineColours(lines[static_cast<size_t>(15 + b)]);
+      for (int f = 0; f < 16; ++f) {
+        const size_t col = static_cast<size_t>(16 + 4 * f);
+        ASSERT_LT(col, cells.size());
+        const CellColours& c = cells[col];
+        if (c.fg != kAnsi[f & 7] || c.bg != kAnsi[b] || c.bold != (f >= 8)) {
+          wrong += std::string(" ") + char('A' + f) + std::to_string(b) + "=" + std::to_string(c.fg) +
+                   "/" + std::to_string(c.bg) + (c.bold ? "b" : "");
+        }
+      }
+    }
+    EXPECT_EQ(wrong, "") << "letter and background = ANSI colours shown";
+    // A key wait writes nothing but the clock: two or three ticks of some 60 bytes.
+    const fs::path written = dir_ / (std::string("written-") + term);
+    ASSERT_EQ(exitCode(tmux_ + "pipe-pane -o -t main " + quote("cat >> " + quote(written.string()))), 0);
+    std::this_thread::sleep_for(2s);
+    const std::string bytes = readFile(written);
+    EXPECT_LT(bytes.size(), 400u) << "bytes written in 2 s of a key wait: " << bytes.substr(0, 400);
+    keys("'C-\\'");
+    EXPECT_EQ(exitStatus(), "0\n");
+    stop();
+  }
 }
 
 // No window opens here, so the terminal takes the run; the start-up message is still
