@@ -99,6 +99,10 @@ constexpr auto kTextInterval = std::chrono::milliseconds(40);
 constexpr auto kPictureInterval = std::chrono::milliseconds(33);
 // A tone rings the bell at most this often, so that a buzz is one ring.
 constexpr auto kBellInterval = std::chrono::milliseconds(150);
+// The longest pause inside a terminal's report, and the most characters that may have
+// come after Esc [ (or P, ], _) without making one before they are taken for keys.
+constexpr int kReportGapMs = 50;
+constexpr size_t kLongestTyped = 16;
 // How long the terminal may take to say its cell size.
 constexpr int kQueryTimeoutMs = 300;
 // Longest wait for a terminal that takes no output for the moment.
@@ -119,6 +123,7 @@ struct TerminalRescue {
   char held[kRescuedOutput] = {};          // the start of the held-back output
   volatile sig_atomic_t heldLen = 0;       // bytes of held in use, grown after they are
   volatile sig_atomic_t closeRequests = 0; // SIGTERM, SIGHUP or SIGINT received
+  volatile sig_atomic_t continued = 0;     // SIGCONT received: the terminal was someone else's
   struct sigaction old[32] = {};           // handlers to put back, by signal number
 };
 TerminalRescue g_rescue;
@@ -172,6 +177,8 @@ void onClose(int sig, siginfo_t* info, void* context) {
   g_rescue.closeRequests = 1;
 }
 
+void onContinue(int) { g_rescue.continued = 1; }
+
 void installHandlers() {
   struct sigaction sa{};
   sigemptyset(&sa.sa_mask);
@@ -181,6 +188,12 @@ void installHandlers() {
   for (int sig : kCrashSignals) sigaction(sig, &sa, &g_rescue.old[sig]);
   sa.sa_sigaction = onClose;
   for (int sig : kCloseSignals) sigaction(sig, &sa, &g_rescue.old[sig]);
+  // Back from a stop (ncurses puts the text back itself, the pictures are ours).
+  struct sigaction cont{};
+  sigemptyset(&cont.sa_mask);
+  cont.sa_flags = SA_RESTART;
+  cont.sa_handler = onContinue;
+  sigaction(SIGCONT, &cont, &g_rescue.old[SIGCONT]);
 }
 
 // Where the program's standard output and error go while ncurses owns the terminal:
@@ -212,6 +225,7 @@ class HeldOutput final : public std::streambuf {
 void removeHandlers() {
   for (int sig : kCrashSignals) sigaction(sig, &g_rescue.old[sig], nullptr);
   for (int sig : kCloseSignals) sigaction(sig, &g_rescue.old[sig], nullptr);
+  sigaction(SIGCONT, &g_rescue.old[SIGCONT], nullptr);
 }
 
 void addLeave(const char* bytes) {
@@ -301,6 +315,7 @@ TerminalDisplay::TerminalDisplay(const FrontEndOptions& options) : options_(opti
   std::setlocale(LC_ALL, "");
   tcgetattr(STDIN_FILENO, &g_rescue.saved);
   g_rescue.closeRequests = 0;
+  g_rescue.continued = 0;
   g_rescue.leaveLen = 0;
   installHandlers();
   const std::vector<std::string> environment = processEnvironment();
@@ -349,7 +364,7 @@ TerminalDisplay::TerminalDisplay(const FrontEndOptions& options) : options_(opti
   if (pictures_->caps().protocol != term::Protocol::Symbols) {
     cell_ = term::cellSizeFromWindow(STDOUT_FILENO);
     if (cell_.width == 0) {
-      cell_ = term::cellSizeFromQuery(STDIN_FILENO, STDOUT_FILENO, kQueryTimeoutMs);
+      cell_ = term::cellSizeFromQuery(STDIN_FILENO, STDOUT_FILENO, kQueryTimeoutMs, COLS, LINES);
       cellAsked_ = cell_.width > 0;
     }
   }
@@ -450,33 +465,67 @@ void TerminalDisplay::readInput() {
     wint_t wc = 0;
     const int r = get_wch(&wc);
     if (r == ERR) return;
-    if (r == KEY_CODE_YES) {
-      const auto extra = extraKeys_.find(static_cast<int>(wc));
-      handle(extra != extraKeys_.end() ? extra->second : term::actionForCursesKey(static_cast<int>(wc)));
-      continue;
+    if (r == OK && wc == 0x1B) {
+      readAfterEsc();
+    } else {
+      type(r, wc);
     }
-    if (wc == 0x1B) {
-      // Esc with another character right behind it is the terminal's Alt.
-      wint_t next = 0;
-      const int r2 = get_wch(&next);
-      if (r2 == OK) {
-        const term::KeyAction alt = term::actionForChar(next, true);
-        if (alt.kind != term::KeyAction::Kind::None) {
-          handle(alt);
-        } else {
-          handle(term::actionForChar(0x1B, false));
-          handle(term::actionForChar(next, false));
-        }
-        continue;
-      }
-      handle(term::actionForChar(0x1B, false));
-      if (r2 == KEY_CODE_YES) {
-        const auto extra = extraKeys_.find(static_cast<int>(next));
-        handle(extra != extraKeys_.end() ? extra->second : term::actionForCursesKey(static_cast<int>(next)));
-      }
-      continue;
-    }
+  }
+}
+
+void TerminalDisplay::type(int r, wint_t wc) {
+  if (r == KEY_CODE_YES) {
+    const auto extra = extraKeys_.find(static_cast<int>(wc));
+    handle(extra != extraKeys_.end() ? extra->second : term::actionForCursesKey(static_cast<int>(wc)));
+  } else {
     handle(term::actionForChar(wc, false));
+  }
+}
+
+void TerminalDisplay::readAfterEsc() {
+  wint_t next = 0;
+  const int r = get_wch(&next);
+  std::vector<wint_t> rest;
+  if (r == OK && (next == '[' || next == 'P' || next == ']' || next == '_') && takeReport(next, rest)) {
+    return;
+  }
+  if (r == OK) {
+    // Esc with another character right behind it is the terminal's Alt.
+    const term::KeyAction alt = term::actionForChar(next, true);
+    if (alt.kind != term::KeyAction::Kind::None) {
+      handle(alt);
+    } else {
+      handle(term::actionForChar(0x1B, false));
+      handle(term::actionForChar(next, false));
+    }
+  } else {
+    handle(term::actionForChar(0x1B, false));
+    if (r == KEY_CODE_YES) type(r, next);
+  }
+  for (const wint_t c : rest) type(OK, c);
+}
+
+bool TerminalDisplay::takeReport(wint_t first, std::vector<wint_t>& rest) {
+  std::u32string seen(1, static_cast<char32_t>(first));
+  for (;;) {
+    switch (term::scanReport(seen)) {
+      case term::ReportScan::Complete: return true;
+      case term::ReportScan::NotReport: return false;
+      case term::ReportScan::Partial: break;
+    }
+    wint_t c = 0;
+    int r = get_wch(&c);
+    if (r == ERR) {
+      // A report comes in one piece, or pieces close together; keys typed by hand
+      // (Alt-[, then more) come further apart.
+      pollfd in{STDIN_FILENO, POLLIN, 0};
+      if (::poll(&in, 1, kReportGapMs) > 0) r = get_wch(&c);
+    }
+    // A key ncurses knew, or nothing more: keys after all, unless far too long for keys.
+    if (r == KEY_CODE_YES) ungetch(static_cast<int>(c));
+    if (r != OK) return rest.size() > kLongestTyped;
+    rest.push_back(c);
+    seen.push_back(static_cast<char32_t>(c));
   }
 }
 
@@ -493,6 +542,11 @@ void TerminalDisplay::tick(uint64_t, const FrameSource& screens) {
   const auto now = Clock::now();
   if (now - lastTick_ < kTickInterval) return;
   lastTick_ = now;
+  if (g_rescue.continued) {
+    // Stopped and continued: the terminal was the shell's meanwhile.
+    g_rescue.continued = 0;
+    forceDraw_ = true;
+  }
   readInput();
   if (screenshotWanted_) {
     screenshotWanted_ = false;

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdint>
+#include <cwchar>
 #include <deque>
 #include <map>
 #include <memory>
@@ -62,6 +63,13 @@ class TerminalDisplay final : public Display {
   };
 
   void readInput();
+  // One key read from ncurses (r as get_wch gave it).
+  void type(int r, wint_t wc);
+  // After an Esc: the terminal's Alt, a report taken out, or keys.
+  void readAfterEsc();
+  // Reads the rest of a report that began Esc `first`; true when it was one (and is
+  // gone). Otherwise `rest` holds what was read after `first`, to be typed.
+  bool takeReport(wint_t first, std::vector<wint_t>& rest);
   void handle(const term::KeyAction& action);
   void draw(const FrameSource& screens, bool force);
   // cursorHere: the screen on show, whose cursor the terminal's is.

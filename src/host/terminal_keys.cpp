@@ -81,7 +81,37 @@ std::vector<ExtraSequence> buildExtras() {
   return out;
 }
 
+// Longer than any report: what runs on is not one.
+constexpr size_t kLongestCsi = 64;
+constexpr size_t kLongestString = 65536;
+
 }  // namespace
+
+ReportScan scanReport(std::u32string_view s) {
+  if (s.empty()) return ReportScan::Partial;
+  const char32_t intro = s[0];
+  if (intro == '[') {
+    // Parameters, intermediates, then one final byte.
+    size_t i = 1;
+    while (i < s.size() && s[i] >= 0x30 && s[i] <= 0x3F) ++i;
+    while (i < s.size() && s[i] >= 0x20 && s[i] <= 0x2F) ++i;
+    if (i == s.size()) return s.size() > kLongestCsi ? ReportScan::NotReport : ReportScan::Partial;
+    return s[i] >= 0x40 && s[i] <= 0x7E && i + 1 == s.size() ? ReportScan::Complete
+                                                             : ReportScan::NotReport;
+  }
+  if (intro != 'P' && intro != ']' && intro != '_') return ReportScan::NotReport;
+  // A string up to ST (Esc \), or BEL after an OSC.
+  for (size_t i = 1; i < s.size(); ++i) {
+    if (s[i] == 0x07 && intro == ']') {
+      return i + 1 == s.size() ? ReportScan::Complete : ReportScan::NotReport;
+    }
+    if (s[i] == 0x1B) {
+      if (i + 1 == s.size()) return ReportScan::Partial;
+      return s[i + 1] == '\\' && i + 2 == s.size() ? ReportScan::Complete : ReportScan::NotReport;
+    }
+  }
+  return s.size() > kLongestString ? ReportScan::NotReport : ReportScan::Partial;
+}
 
 uint8_t cp437FromUnicode(char32_t c) {
   if (c == 0) return 0;

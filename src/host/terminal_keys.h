@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "host/display.h"
@@ -52,6 +53,14 @@ struct ExtraSequence {
   KeyAction action;      // what they stand for
 };
 const std::vector<ExtraSequence>& extraSequences();
+
+// Terminals answer queries (the cell size, the device attributes, colours) with reports
+// that come in as keys do, however late: CSI sequences, and DCS, OSC and APC strings.
+// CSI sequences that no key table knew are taken for reports too, rather than typing an
+// Esc. Given what came after an Esc so far: whether it is a whole report, may become one
+// as more comes, or is keys after all.
+enum class ReportScan : uint8_t { NotReport, Partial, Complete };
+ReportScan scanReport(std::u32string_view afterEsc);
 
 // The CP437 code of a Unicode character, or 0 when code page 437 has none.
 uint8_t cp437FromUnicode(char32_t c);

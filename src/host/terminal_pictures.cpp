@@ -78,6 +78,9 @@ std::string moveTo(int row, int col) {
   return "\x1b[" + std::to_string(row + 1) + ";" + std::to_string(col + 1) + "H";
 }
 
+// Wider or taller than any screen: an answer of this many pixels is not believed.
+constexpr int kLargestArea = 16384;
+
 // The largest 4:3 area within w x h.
 PictureSize fourByThree(int w, int h) {
   PictureSize s;
@@ -176,21 +179,52 @@ Layout layoutScreens(int screens, int cols, int lines) {
   return l;
 }
 
+CellSize plausibleCell(CellSize said, int areaWidth, int areaHeight, int cols, int rows) {
+  auto fits = [](CellSize c) {
+    return c.width > 0 && c.height > 0 && c.width <= kLargestCell.width &&
+           c.height <= kLargestCell.height;
+  };
+  const bool haveArea = areaWidth > 0 && areaHeight > 0 && cols > 0 && rows > 0;
+  if (fits(said) &&
+      (!haveArea || (static_cast<int64_t>(said.width) * cols <= areaWidth &&
+                     static_cast<int64_t>(said.height) * rows <= areaHeight))) {
+    return said;
+  }
+  if (haveArea) {
+    const CellSize share{areaWidth / cols, areaHeight / rows};
+    if (fits(share)) return share;
+  }
+  return {};
+}
+
 CellSize cellSizeFromWindow(int fd) {
   winsize ws{};
   if (ioctl(fd, TIOCGWINSZ, &ws) != 0 || ws.ws_col == 0 || ws.ws_row == 0) return {};
-  const CellSize c{ws.ws_xpixel / ws.ws_col, ws.ws_ypixel / ws.ws_row};
-  return c.width > 0 && c.height > 0 ? c : CellSize{};
+  return plausibleCell({}, ws.ws_xpixel, ws.ws_ypixel, ws.ws_col, ws.ws_row);
 }
 
-CellSize cellSizeFromQuery(int inFd, int outFd, int timeoutMs) {
-  static constexpr char kQuery[] = "\x1b[16t\x1b[c";
+CellSize cellSizeFromQuery(int inFd, int outFd, int timeoutMs, int cols, int rows) {
+  static constexpr char kQuery[] = "\x1b[16t\x1b[14t\x1b[c";
   if (::write(outFd, kQuery, sizeof kQuery - 1) != static_cast<ssize_t>(sizeof kQuery - 1))
     return {};
   using Clock = std::chrono::steady_clock;
   const auto end = Clock::now() + std::chrono::milliseconds(timeoutMs);
   std::string reply;
   CellSize cell;
+  int areaWidth = 0;
+  int areaHeight = 0;
+  // ESC [ kind ; height ; width t: 6 the cell, 4 the text area.
+  auto report = [&](const char* prefix, int& height, int& width) {
+    const size_t at = reply.find(prefix);
+    if (at == std::string::npos || width > 0) return;
+    int h = 0, w = 0;
+    char t = 0;
+    if (std::sscanf(reply.c_str() + at + 4, "%d;%d%c", &h, &w, &t) == 3 && t == 't' && w > 0 &&
+        h > 0 && w <= kLargestArea && h <= kLargestArea) {
+      height = h;
+      width = w;
+    }
+  };
   while (reply.size() < 256) {
     const auto left =
         std::chrono::duration_cast<std::chrono::milliseconds>(end - Clock::now()).count();
@@ -204,21 +238,13 @@ CellSize cellSizeFromQuery(int inFd, int outFd, int timeoutMs) {
     if (n < 0 && errno == EINTR) continue;
     if (n <= 0) break;
     reply.append(buf, static_cast<size_t>(n));
-    // ESC [ 6 ; height ; width t
-    const size_t at = reply.find("\x1b[6;");
-    if (at != std::string::npos && cell.width == 0) {
-      int h = 0, w = 0;
-      char t = 0;
-      if (std::sscanf(reply.c_str() + at + 4, "%d;%d%c", &h, &w, &t) == 3 && t == 't' && w > 0 &&
-          h > 0 && w < 1000 && h < 1000) {
-        cell = {w, h};
-      }
-    }
+    report("\x1b[6;", cell.height, cell.width);
+    report("\x1b[4;", areaHeight, areaWidth);
     // ESC [ ? ... c: the device attributes, always the last answer.
     const size_t da = reply.find("\x1b[?");
     if (da != std::string::npos && reply.find('c', da) != std::string::npos) break;
   }
-  return cell;
+  return plausibleCell(cell, areaWidth, areaHeight, cols, rows);
 }
 
 PictureSize fitPicture(int w, int h, int areaW, int areaH) {

@@ -57,12 +57,20 @@ struct CellSize {
   int width = 0;
   int height = 0;
 };
+// The largest cell a terminal font is taken to have; a larger answer is not believed.
+inline constexpr CellSize kLargestCell{64, 128};
+// The cell of a terminal of cols x rows cells, from what it said: its cell in pixels
+// and the pixels of its whole text area (each 0 x 0 when not said). A cell beyond
+// kLargestCell, or one whose cells come to more than the text area, is not taken; the
+// area divided among the cells then stands in. {0, 0} when neither will do.
+CellSize plausibleCell(CellSize said, int areaWidth, int areaHeight, int cols, int rows);
 // What TIOCGWINSZ says of the terminal on fd, or {0, 0} when it does not know.
 CellSize cellSizeFromWindow(int fd);
-// Asks the terminal (report of the cell size, then the device attributes every terminal
-// answers, so that one that does not know the first is not waited for) and reads the
-// reply for at most timeoutMs. The terminal must be in raw mode. {0, 0} when it did not say.
-CellSize cellSizeFromQuery(int inFd, int outFd, int timeoutMs);
+// Asks the terminal (its cell size and its text area in pixels, then the device
+// attributes every terminal answers, so that one that does not know the others is not
+// waited for) and reads the reply for at most timeoutMs. The terminal must be in raw
+// mode. {0, 0} when it did not say, or said what cannot be (see plausibleCell).
+CellSize cellSizeFromQuery(int inFd, int outFd, int timeoutMs, int cols, int rows);
 // The size the pixel protocols are sized for when the terminal does not say: small
 // rather than large, so that a picture never runs off the terminal.
 constexpr CellSize kFallbackCell{8, 16};

@@ -196,6 +196,43 @@ TEST(HandTypedKeys, TerminalKeepsCtrlCForTheProgramAndCtrlBackslashForLeaving) {
   EXPECT_EQ(term::actionForCursesKey(12345).kind, term::KeyAction::Kind::None);
 }
 
+// What a terminal sends in answer to queries is taken out of the keys, whenever it comes;
+// Alt with [ P ] _ and cut-off sequences stay keys.
+TEST(TerminalReports, AnswersAreWholeReportsAndKeysAreNot) {
+  using Scan = term::ReportScan;
+  struct Case {
+    std::u32string afterEsc;  // what came after the Esc
+    Scan want;
+  };
+  const Case cases[] = {
+      {U"[6;20;10t", Scan::Complete},          // the cell size
+      {U"[4;320;500t", Scan::Complete},        // the text area
+      {U"[?62;4c", Scan::Complete},            // the device attributes
+      {U"[>41;380;0c", Scan::Complete},        // the second ones
+      {U"[1;2$y", Scan::Complete},             // a mode report, intermediate byte and all
+      {U"[200~", Scan::Complete},              // a paste's start: its text still types
+      {U"P1$r0m\x1b\\", Scan::Complete},       // DCS
+      {U"]11;rgb:0000/0000/0000\a", Scan::Complete},  // OSC ended by BEL
+      {U"]11;rgb:0000/0000/0000\x1b\\", Scan::Complete},
+      {U"_Gi=31;OK\x1b\\", Scan::Complete},    // kitty's answer (APC)
+      {U"[6;20", Scan::Partial},
+      {U"[", Scan::Partial},
+      {U"P", Scan::Partial},
+      {U"]11;rgb\x1b", Scan::Partial},
+      {U"[6;2\x1b", Scan::NotReport},
+      {U"[\u00e9", Scan::NotReport},
+      {U"]11\x1bx", Scan::NotReport},
+      {U"x", Scan::NotReport},                 // Alt-X
+      {U"O", Scan::NotReport},                 // SS3 keys are ncurses' own
+      {std::u32string(U"[") + std::u32string(80, U'1'), Scan::NotReport},
+  };
+  for (const Case& c : cases) {
+    std::string shown;
+    for (char32_t ch : c.afterEsc) shown += ch >= 0x20 && ch < 0x7F ? static_cast<char>(ch) : '.';
+    EXPECT_EQ(term::scanReport(c.afterEsc), c.want) << shown;
+  }
+}
+
 // A front end the user closes at once.
 class ClosingDisplay : public host::Display {
  public:

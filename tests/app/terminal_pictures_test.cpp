@@ -23,6 +23,7 @@
 #include <memory>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "command_run.h"
@@ -96,16 +97,18 @@ class PtyRun {
   int exitCode() {
     const auto end = Clock::now() + 30s;
     while (Clock::now() < end) {
-      int status = 0;
-      if (waitpid(pid_, &status, WNOHANG) == pid_) {
-        exited_ = true;
+      if (!running()) {
         while (readSome(50) > 0) {
         }
-        return WIFEXITED(status) ? WEXITSTATUS(status) : 128 + WTERMSIG(status);
+        return WIFEXITED(status_) ? WEXITSTATUS(status_) : 128 + WTERMSIG(status_);
       }
       readSome(50);
     }
     return -1;
+  }
+  bool running() {
+    if (!exited_ && waitpid(pid_, &status_, WNOHANG) == pid_) exited_ = true;
+    return !exited_;
   }
   const termios& before() const { return before_; }
   termios now() const {
@@ -139,6 +142,7 @@ class PtyRun {
   int slave_ = -1;
   pid_t pid_ = -1;
   bool exited_ = false;
+  int status_ = 0;  // as waitpid gave it, once exited_
   termios before_{};
   std::string out_;
 };
@@ -344,6 +348,60 @@ TEST_F(TerminalPictures, KittyPictureIsTheSnapshotScaledToFourByThree) {
   EXPECT_NE(run->output().find("\x1b_Ga=T,f=32,s=320,v=240,c=32,r=12"), std::string::npos);
   // Leaving takes kitty's pictures away: text drawn over them would not.
   EXPECT_NE(run->output().find("\x1b_Ga=d,", before), std::string::npos);
+}
+
+// A terminal that says its cells are larger than any font's (or than its text area
+// holds) gets pictures of the size its real cells take, not of gigabytes.
+TEST_F(TerminalPictures, KittyPicturesKeepToTheCellsATerminalCanHave) {
+  const Image native = snapshot();
+  ASSERT_EQ(native.width, 320);
+  struct Case {
+    const char* cell;    // the answer to the cell size
+    const char* area;    // the answer to the text area, "" for none
+    const char* placed;  // the picture as sent: its size and cells
+  };
+  const Case cases[] = {
+      // Not believed, nor anything else said: the small cell every terminal has.
+      {"\x1b[6;100;100t", "", "s=320,v=240,c=40,r=15"},
+      // The text area of 500x320 pixels shared among 50x16 cells: 10x20.
+      {"\x1b[6;999;999t", "\x1b[4;320;500t", "s=320,v=240,c=32,r=12"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.placed);
+    auto run = start({"--terminal-graphics=kitty"}, {"TERM=xterm-256color"}, 50, 16, 0, 0);
+    run->replies["\x1b[16t"] = c.cell;
+    if (*c.area) run->replies["\x1b[14t"] = c.area;
+    run->replies["\x1b[c"] = "\x1b[?62;4c";
+    waitForPicture(*run, lastKitty, native, 320, 240, 0);
+    run->send("\x1b");
+    EXPECT_EQ(run->exitCode(), 0);
+    EXPECT_NE(run->output().find(std::string("\x1b_Ga=T,f=32,") + c.placed), std::string::npos);
+  }
+}
+
+// Answers the terminal gives long after they were asked for come in where keys do; not
+// one of them is a key (the Esc they start with would end vpsetup on its first field).
+TEST_F(TerminalPictures, LateAnswersOfTheTerminalAreNoKeys) {
+  std::vector<std::string> args = {(kApps / "vpsetup").string(), "--display=terminal"};
+  PtyRun run(dir_, args, {"TERM=xterm-256color", "LANG=C.UTF-8", "SDL_AUDIODRIVER=dummy"},
+             winsize{25, 80, 0, 0});
+  ASSERT_TRUE(run.readUntil(
+      [](const std::string& o) { return o.find("Background Color") != std::string::npos; }));
+  run.readUntilQuiet(500ms);
+  // The cell size, the text area and the device attributes, a colour ended by BEL and
+  // by ST, a setting (DCS), kitty's answer (APC), one answer cut in two.
+  for (const char* answer :
+       {"\x1b[6;20;10t", "\x1b[4;500;800t\x1b[?62;4c", "\x1b]11;rgb:0000/0000/0000\a",
+        "\x1b]10;rgb:ffff/ffff/ffff\x1b\\", "\x1bP1$r0m\x1b\\", "\x1b_Gi=1;OK\x1b\\", "\x1b[>41;3",
+        "80;0c"}) {
+    run.send(answer);
+    std::this_thread::sleep_for(5ms);
+  }
+  run.readUntilQuiet(1000ms);
+  EXPECT_TRUE(run.running()) << "an answer ended the program";
+  // Keys still come through: Esc on the first field quits.
+  run.send("\x1b");
+  EXPECT_EQ(run.exitCode(), 0);
 }
 
 TEST_F(TerminalPictures, MosaicsWithoutColoursHaveNoColourSequences) {

@@ -126,6 +126,38 @@ TEST(TerminalPicture, PixelPicturesAreFourByThreeAtWholeMultiplesAcrossWhereThey
   }
 }
 
+// A terminal that says its cells are 999x999 pixels must not make pictures of gigabytes:
+// a cell beyond any font, or more cells than the text area holds, is not believed.
+TEST(TerminalPicture, CellSizesBeyondAnyFontOrTheTextAreaAreNotBelieved) {
+  struct Case {
+    term::CellSize said;       // the cell the terminal told
+    int areaW, areaH;          // its text area in pixels (0: not told)
+    term::CellSize want;       // the cell taken
+  };
+  const Case cases[] = {
+      {{10, 20}, 0, 0, {10, 20}},
+      {{10, 20}, 500, 320, {10, 20}},
+      {{64, 128}, 0, 0, {64, 128}},
+      {{999, 999}, 0, 0, {0, 0}},
+      {{65, 20}, 0, 0, {0, 0}},
+      {{10, 129}, 0, 0, {0, 0}},
+      // The area divided among the cells stands in for a cell that cannot be.
+      {{999, 999}, 500, 320, {10, 20}},
+      {{20, 40}, 500, 320, {10, 20}},
+      {{0, 0}, 400, 256, {8, 16}},
+      // An area of absurd cells says nothing either.
+      {{0, 0}, 50000, 1600, {0, 0}},
+      {{0, 0}, 0, 320, {0, 0}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.said.width) + "x" + std::to_string(c.said.height) + " in " +
+                 std::to_string(c.areaW) + "x" + std::to_string(c.areaH));
+    const term::CellSize got = term::plausibleCell(c.said, c.areaW, c.areaH, 50, 16);
+    EXPECT_EQ(got.width, c.want.width);
+    EXPECT_EQ(got.height, c.want.height);
+  }
+}
+
 TEST(TerminalPicture, ResizingRepeatsPixelsUpAndAveragesThemDown) {
   const auto at = [](const std::vector<uint8_t>& rgba, int w, int x, int y) {
     const uint8_t* p = &rgba[(static_cast<size_t>(y) * w + x) * 4];

@@ -27,17 +27,24 @@ using testing::waitFor;
 const fs::path kProbe = LUMI_BINARY_DIR "/tests/terminal_probe";
 
 // The probe in an 80x25 pane of a tmux server of its own; the server goes with the object.
+// atPrompt: typed at an interactive shell, which has job control (else the pane runs it).
 class ProbeTerminal {
  public:
-  explicit ProbeTerminal(const std::string& mode) {
+  explicit ProbeTerminal(const std::string& mode, bool atPrompt = false) {
     static int serial = 0;
     const std::string name = "lumisig" + std::to_string(::getpid()) + "_" + std::to_string(serial++);
     dir_ = fs::temp_directory_path() / name;
     fs::create_directories(dir_);
     socket_ = name;
-    const std::string shell = "TERM=xterm-256color " + quote(kProbe.string()) + " " + mode + " " +
-                              quote((dir_ / "pid").string()) + "; echo $? > " +
-                              quote((dir_ / "rc").string()) + "; sleep 120";
+    const std::string probe = "TERM=xterm-256color " + quote(kProbe.string()) + " " + mode + " " +
+                              quote((dir_ / "pid").string());
+    if (atPrompt) {
+      started_ = tmux("new-session -d -s probe -x 80 -y 25 'bash --norc --noprofile -i'").code == 0 &&
+                 tmux("send-keys -t probe -l " + quote(probe)).code == 0 &&
+                 tmux("send-keys -t probe Enter").code == 0;
+      return;
+    }
+    const std::string shell = probe + "; echo $? > " + quote((dir_ / "rc").string()) + "; sleep 120";
     started_ = tmux("new-session -d -s probe -x 80 -y 25 " + quote(shell)).code == 0;
   }
   ~ProbeTerminal() {
@@ -111,6 +118,25 @@ TEST(TerminalSignals, ACrashReachesTheHandlerThatWasThereBeforeWithTheFaultsAddr
   const std::string pane = t.pane();
   EXPECT_NE(pane.find("held while the picture was up"), std::string::npos) << pane;
   EXPECT_NE(pane.find("previous handler: signal 11 at 0x8"), std::string::npos) << pane;
+}
+
+// Stopped at a shell (kill -TSTP: Ctrl-Z is a key for the program) the terminal is the
+// shell's again; brought back with fg, the full screen returns with the picture on it,
+// not only ncurses' text.
+TEST(TerminalSignals, StopAndFgBringTheScreenBackWithThePicture) {
+  ProbeTerminal t("close", true);
+  ASSERT_TRUE(t.up()) << t.pane();
+  std::this_thread::sleep_for(3s);  // the bands settle after two seconds
+  const std::string expected = t.pane(true);
+  ASSERT_TRUE(t.alternateScreen());
+  t.signal(SIGTSTP);
+  EXPECT_TRUE(waitFor([&] { return !t.alternateScreen() && t.pane().find("Stopped") != std::string::npos; }))
+      << t.pane();
+  t.tmux("send-keys -t probe fg Enter");
+  EXPECT_TRUE(waitFor([&] { return t.alternateScreen() && t.pane(true) == expected; }, 10s))
+      << t.pane(true);
+  t.signal(SIGTERM);
+  EXPECT_TRUE(waitFor([&] { return t.pane().find("closed") != std::string::npos; })) << t.pane();
 }
 
 TEST(TerminalSignals, AStormOfResizesLeavesThePictureAQuietRunLeaves) {
