@@ -133,8 +133,10 @@ void DriverCard::setMode(size_t mode) {
     };
     dac_[static_cast<size_t>(i)] = rgb(c(0), c(1), c(2));
   }
+  if (m.colours <= 16) {
+    for (uint8_t i = 0; i < 64; ++i) dac_[i] = egaColour(i);
+  }
   egaRegs_ = kDefaultEgaRegs;
-  egaPalette_ = false;
   ++generation_;
 }
 
@@ -161,7 +163,6 @@ void DriverCard::putRow(const DriverCall& c) {
 
 void DriverCard::loadEgaPalette(FarPtr regs17) {
   for (uint32_t i = 0; i < egaRegs_.size(); ++i) egaRegs_[i] = bus_.read8((regs17 + i).linear()) & 0x3F;
-  egaPalette_ = true;
   ++generation_;
 }
 
@@ -173,11 +174,13 @@ void DriverCard::loadDacPalette(FarPtr rgb768) {
     for (uint32_t k = 0; k < 3; ++k) c[k] = scaleComponent(bus_.read8((rgb768 + (i * 3 + k)).linear()) & mask, bits);
     dac_[i] = rgb(c[0], c[1], c[2]);
   }
-  egaPalette_ = false;
   ++generation_;
 }
 
-bool DriverCard::in8(uint16_t, uint8_t&) { return false; }
+bool DriverCard::in8(uint16_t port, uint8_t&) {
+  if (port == 0x3DA || port == 0x3BA) acData_ = false;  // input status 1 resets the flip-flop
+  return false;
+}
 
 bool DriverCard::out8(uint16_t port, uint8_t value) {
   switch (port) {
@@ -190,9 +193,17 @@ bool DriverCard::out8(uint16_t port, uint8_t value) {
       if (++dacStep_ == 3) {
         dac_[dacIndex_++] = rgb(dacPending_[0], dacPending_[1], dacPending_[2]);
         dacStep_ = 0;
-        egaPalette_ = false;
         if (active()) ++generation_;
       }
+      break;
+    case 0x3C0:
+      if (!acData_) {
+        acIndex_ = value & 0x1F;
+      } else if (acIndex_ < 16) {
+        egaRegs_[acIndex_] = value & 0x3F;
+        if (active()) ++generation_;
+      }
+      acData_ = !acData_;
       break;
     case 0x3C2:  // a standard EGA/VGA mode being programmed
     case 0x3D8:  // a standard CGA/MCGA mode
@@ -215,8 +226,8 @@ void DriverCard::render(host::Frame& out) const {
   }
   const DriverModeInfo& m = modes_[static_cast<size_t>(currentMode_)];
   std::array<uint32_t, 256> colours = dac_;
-  if (m.colours <= 16 && egaPalette_) {
-    for (size_t i = 0; i < 16; ++i) colours[i] = egaColour(egaRegs_[i]);
+  if (m.colours <= 16) {
+    for (size_t i = 0; i < 16; ++i) colours[i] = dac_[egaRegs_[i] & 0x3F];
   }
   out.width = m.width;
   out.height = m.height;

@@ -5,8 +5,11 @@
 // looking at that image through the bus, keeps its own frame buffer and palette, and
 // renders them while one of its modes is on. Like the extended modes of a super-VGA
 // chip it shares the VGA's ports: it listens (and never answers) to the DAC ports,
-// which a mode flagged for the DAC loads directly, and a standard mode programmed
-// through the misc output or mode control ports ends its mode. Every call but put row
+// which a mode flagged for the DAC loads directly, and to the attribute controller's
+// palette registers, and a standard mode programmed through the misc output or mode
+// control ports ends its mode. A 16-colour mode shows a pixel value as a real one
+// does: through its palette register (the EGA's defaults at mode set) to the DAC,
+// which the mode set loads with the 64 EGA colours. Every call but put row
 // is kept in a log for tests; put rows are counted.
 #pragma once
 
@@ -116,7 +119,8 @@ class DriverCard : public PortDevice {
   std::vector<uint8_t> frame_;          // one colour value per pixel of the mode
   std::array<uint32_t, 256> dac_{};     // palette as 0xRRGGBB
   std::array<uint8_t, 17> egaRegs_{};   // EGA palette registers and overscan
-  bool egaPalette_ = false;             // 16-colour modes show egaRegs_ rather than dac_
+  bool acData_ = false;                 // shared attribute port: next 0x3C0 write is data
+  uint8_t acIndex_ = 0;                 // shared attribute port: register addressed
   uint8_t dacIndex_ = 0;                // shared DAC port: entry being written
   uint8_t dacStep_ = 0;                 // shared DAC port: component being written
   std::array<uint8_t, 3> dacPending_{};  // shared DAC port: components so far

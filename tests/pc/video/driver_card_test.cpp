@@ -135,11 +135,46 @@ TEST(DriverCard, SixteenColourModeShowsTheEgaPaletteOrTheDriversDac) {
   m.call(drvfn::kEgaPalette, FarPtr::fromLinear(kPalette));
   host::Frame f = m.render();
   for (int i = 0; i < 16; ++i) EXPECT_EQ(pixel(f, 784 + i, 5), egaColour(regs[i])) << i;
-  // A DAC palette in the mode's six bits replaces it.
+  // A DAC palette in the mode's six bits: the palette registers now pick DAC entries.
   for (uint32_t i = 0; i < 768; ++i) m.bus.write8(kPalette + i, static_cast<uint8_t>(i % 64));
   m.call(drvfn::kDacPalette, FarPtr::fromLinear(kPalette));
   f = m.render();
-  EXPECT_EQ(pixel(f, 784 + 1, 5), (uint32_t{dac6to8(3)} << 16) | (uint32_t{dac6to8(4)} << 8) | dac6to8(5));
+  for (int i = 0; i < 16; ++i) {
+    const auto c = [&](int k) { return uint32_t{dac6to8(static_cast<uint8_t>((regs[i] * 3 + k) % 64))}; };
+    EXPECT_EQ(pixel(f, 784 + i, 5), c(0) << 16 | c(1) << 8 | c(2)) << i;
+  }
+}
+
+// The program's way on a DAC: the 16 standard indexes as pixels and the 64 EGA colours
+// in palette-value order as the DAC table; the default palette registers pick them out.
+TEST(DriverCard, SixteenColourModeRoutesPixelsThroughThePaletteRegistersToTheDac) {
+  DriverMachine m(kModes);
+  m.call(drvfn::kSetMode + 4);
+  for (uint8_t i = 0; i < 16; ++i) m.bus.write8(kRows + i, i);
+  m.call(drvfn::kPutRow, FarPtr::fromLinear(kRows), 0, 16, 0);
+  for (uint32_t v = 0; v < 64; ++v) {
+    const uint32_t c = egaColour(static_cast<uint8_t>(v));
+    for (uint32_t k = 0; k < 3; ++k) m.bus.write8(kPalette + v * 3 + k, static_cast<uint8_t>((c >> (16 - 8 * k)) >> 2 & 63));
+  }
+  for (uint32_t i = 64 * 3; i < 768; ++i) m.bus.write8(kPalette + i, 0x3F);
+  m.call(drvfn::kDacPalette, FarPtr::fromLinear(kPalette));
+  const uint32_t standard[16] = {0x000000, 0x0000AA, 0x00AA00, 0x00AAAA, 0xAA0000, 0xAA00AA, 0xAA5500, 0xAAAAAA,
+                                 0x555555, 0x5555FF, 0x55FF55, 0x55FFFF, 0xFF5555, 0xFF55FF, 0xFFFF55, 0xFFFFFF};
+  host::Frame f = m.render();
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(pixel(f, i, 0), standard[i]) << i;
+  // Palette registers written through the attribute port (the BIOS's palette call, as
+  // for a mode that loads the DAC itself) are the card's too.
+  uint8_t identity[17] = {};
+  for (uint8_t i = 0; i < 16; ++i) identity[i] = i;
+  m.bios->setAllPalette(identity);
+  f = m.render();
+  EXPECT_EQ(pixel(f, 8, 0), egaColour(8)) << "register 8 holds 8: DAC entry 8";
+  EXPECT_EQ(pixel(f, 15, 0), egaColour(15));
+  // A new mode starts again from the default registers and the 64 EGA colours.
+  m.call(drvfn::kSetMode + 4);
+  m.call(drvfn::kPutRow, FarPtr::fromLinear(kRows), 0, 16, 0);
+  f = m.render();
+  for (int i = 0; i < 16; ++i) EXPECT_EQ(pixel(f, i, 0), standard[i]) << i;
 }
 
 TEST(DriverCard, LeaveUnknownImagesAndBadCallsChangeNothingVisible) {
