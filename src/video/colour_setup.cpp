@@ -77,7 +77,8 @@ void sixteenColourMap(const VideoContext& s, ColourJob& j) {
 void egaLowResMap(const VideoContext& s, ColourJob& j) {
   egaLowResColours(j);
   if (!j.firstImage) return;
-  std::copy(kDefaultEgaPalette.begin(), kDefaultEgaPalette.end(), j.st.egaPaletteRegs.begin());
+  // The 200-line modes: the 350-line values would show brown (0x14) as light red.
+  std::copy(kDefaultEgaPalette200.begin(), kDefaultEgaPalette200.end(), j.st.egaPaletteRegs.begin());
   std::swap(j.st.egaPaletteRegs[0], j.st.egaPaletteRegs[j.st.backgroundColour & 15]);
   applyPaletteVga(s, j, s.video.display.paletteFileAllowed);
 }

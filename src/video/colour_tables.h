@@ -13,6 +13,9 @@ using Rgb = std::array<uint8_t, 3>;         // 8-bit red, green, blue
 
 inline constexpr Palette17 kDefaultEgaPalette{0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x14, 0x07, 0x38,
                                               0x39, 0x3A, 0x3B, 0x3C, 0x3D, 0x3E, 0x3F, 0x00};
+// The same 16 colours as a 200-line monitor reads palette values: bit 4 is intensity.
+inline constexpr Palette17 kDefaultEgaPalette200{0x00, 0x01, 0x02, 0x03, 0x04, 0x05, 0x06, 0x07, 0x10,
+                                                 0x11, 0x12, 0x13, 0x14, 0x15, 0x16, 0x17, 0x00};
 
 // Entries 0-6 and 8: the colours of 2-bit levels 0 or 1; 7: grey 2; 9-15: levels 0 or 3.
 inline constexpr Palette17 kDitherPalette{0, 8, 16, 24, 32, 40, 48, 7, 56, 9, 18, 27, 36, 45, 54, 63, 0};

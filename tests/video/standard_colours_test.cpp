@@ -1,6 +1,7 @@
 // The 16 standard colours where the program shows only those: the driver's 16-colour
-// mode (as the shipped driver file lays it out, letter "W") on every colour adapter.
-// A picture of the 16 colours in blocks must show each block in its own colour.
+// mode (as the shipped driver file lays it out, letter "W") on every colour adapter,
+// and the EGA's 200-line modes beside its 350-line one. A picture of the 16 colours
+// in blocks must show each block in its own colour.
 #include <array>
 
 #include "pc/video/driver_card.h"
@@ -74,6 +75,14 @@ TEST(StandardColoursTest, DriverSixteenColourPhotographLooksAlikeOnEveryColourAd
     loadShippedDriver(rig);
     rig.showGif(makeGif(rig.dir.path, "photo", 320, 200, photo), 'W');
     EXPECT_TRUE(rig.frame().pixels == want.pixels) << profile;
+  }
+}
+
+TEST(StandardColoursTest, EgaShowsTheStandardColoursAlikeIn200And350LineModes) {
+  for (const char letter : {'5', '6', '7'}) {
+    ShowRig rig("ega");
+    rig.showGif(makeGif(rig.dir.path, "std", 320, 200, standardBlocks), letter);
+    EXPECT_EQ(blockColours(rig.frame()), kStandard) << letter;
   }
 }
 
