@@ -193,11 +193,24 @@ HostOptionsResult parseHostOptions(const std::vector<std::string>& args,
         }
       }
       if (!found) return fail("unknown terminal graphics", "auto, sixel, kitty, iterm or symbols");
+    } else if (name == "--ega480") {
+      uint64_t mode = 0;
+      if (!parseUnsigned(value, 255, mode) || mode < 8) {
+        return fail("not a BIOS mode number", "a number from 8 to 255, such as 38, 115, 37 or 80");
+      }
+      o.machine.ega480 = static_cast<uint8_t>(mode);
     } else if (name == "--program-path") {
       o.machine.programHostPath = value;
     } else {
       return fail("unknown option", "one of " + optionList());
     }
+  }
+  // Checked at the end: --machine may come after it.
+  if (o.machine.ega480 != 0 && !takes480LineCard(*findProfile(o.machine.profile))) {
+    result.error = errorFor("--ega480=" + std::to_string(o.machine.ega480),
+                            "machine " + o.machine.profile + " has no EGA with 256 KB on an enhanced colour display",
+                            "--machine=ega or --machine=mda+ega");
+    return result;
   }
   if (haveKeys) {
     try {
@@ -228,6 +241,9 @@ std::string hostOptionsHelp() {
       "  --time-limit=S         virtual clock: end S seconds after the last scripted key\n"
       "                         (default 600; exit code 3)\n"
       "  --sound-log=FILE       write every tone (start ms, Hz, duration ms)\n"
+      "  --ega480=MODE          the EGA is a 480-line board whose 640x480 16-colour mode\n"
+      "                         is BIOS mode MODE (8 to 255; the boards vpslides names:\n"
+      "                         38 /A, 115 /G, 37 /T, 80 /P); machines ega and mda+ega\n"
       "  --phosphor=COLOUR      monochrome monitor: white, green or amber\n"
       "  --program-path=FILE    the program's own file as MS-DOS reports it\n"
       "  --volume=N             loudness of the speaker, 0 to 100 (default 40)\n"

@@ -34,7 +34,7 @@ HostOptionsResult parseHostOptions(const std::vector<std::string>& args,
 inline constexpr const char* kOptionNames[] = {
     "--machine",    "--display",   "--keys",  "--keys-file", "--clock",   "--memory",
     "--dos",        "--country",   "--time",  "--time-limit", "--sound-log", "--phosphor",
-    "--program-path", "--volume", "--mute", "--terminal-graphics", "--help", "--version",
+    "--program-path", "--volume", "--mute", "--terminal-graphics", "--ega480", "--help", "--version",
 };
 
 // Whether name (without "=VALUE") is one of the host options, e.g. "--machine".

@@ -32,5 +32,34 @@ TEST(HostOptions, BadWordsNameTheWordAndTheChoices) {
   EXPECT_EQ(ok.options.machine.args, (std::vector<std::string>{"+H", "SHOW.SCR"}));
 }
 
+TEST(HostOptions, Ega480TakesAModeNumberOnAMachineWithAnEnhancedEga) {
+  struct Case {
+    std::vector<std::string> args;
+    uint8_t mode;         // what the machine gets, when accepted
+    const char* mention;  // else: what the message must say
+  };
+  const Case cases[] = {
+      {{"--machine=ega", "--ega480=38"}, 38, ""},
+      {{"--ega480=255", "--machine=mda+ega"}, 255, ""},  // the machine may come later
+      {{"--machine=ega", "--ega480=8"}, 8, ""},
+      {{"--machine=ega", "--ega480=7"}, 0, "8 to 255"},
+      {{"--machine=ega", "--ega480=256"}, 0, "8 to 255"},
+      {{"--machine=ega", "--ega480=0x50"}, 0, "8 to 255"},
+      {{"--ega480=38"}, 0, "--machine=ega"},  // the default VGA has no EGA
+      {{"--machine=ega64", "--ega480=80"}, 0, "256 KB"},
+      {{"--machine=ega-mono", "--ega480=80"}, 0, "enhanced colour display"},
+  };
+  for (const Case& c : cases) {
+    const auto r = parseHostOptions(c.args, {}, "/bin/x");
+    if (*c.mention == '\0') {
+      EXPECT_EQ(r.error, "") << c.args.back();
+      EXPECT_EQ(r.options.machine.ega480, c.mode) << c.args.back();
+    } else {
+      EXPECT_NE(r.error.find("--ega480"), std::string::npos) << r.error;
+      EXPECT_NE(r.error.find(c.mention), std::string::npos) << r.error;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace lumi::launch

@@ -108,14 +108,17 @@ inline Rgb distinctColour(int i) {
 }
 
 struct ShowRig {
-  // memoryKb bounds the heap, so the picture store; options go to the show state.
-  explicit ShowRig(const std::string& profile = "vga", uint32_t memoryKb = 600) {
+  // memoryKb bounds the heap, so the picture store; options go to the show state;
+  // `tweak` changes the machine's set-up (host options, DOS command line) before it starts.
+  explicit ShowRig(const std::string& profile = "vga", uint32_t memoryKb = 600,
+                   const std::function<void(pc::MachineConfig&)>& tweak = {}) {
     pc::MachineConfig c;
     c.profile = profile;
     c.clock = pc::ClockKind::Virtual;
     c.start = pc::DateTime{2026, 3, 4, 13, 30, 0, 0, 3};
     c.timeLimitSec = 0xFFFFFFFF;  // the idle millisecond per decoded row must never end a run
     c.memoryKb = memoryKb;
+    if (tweak) tweak(c);
     machine = std::make_unique<pc::Machine>(c, display, out);
     show = std::make_unique<slides::SlideShow>(*machine);
     slides::SlideShow& s = *show;

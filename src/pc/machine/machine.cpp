@@ -60,6 +60,7 @@ Machine::Machine(const MachineConfig& config, host::Display& display, std::ostre
   bool ps2 = false;
   for (AdapterSpec build : profile.cards) {
     build.phosphor = config.phosphor;
+    if (config.ega480 >= 8 && takes480LineCard(build)) build.mode480 = config.ega480;
     cards_.push_back(makeAdapter(bus_, build));
     cards.push_back(cards_.back().get());
     ps2 = ps2 || build.kind == CardKind::Vga || build.kind == CardKind::Mcga;

@@ -58,6 +58,8 @@ struct MachineConfig {
   std::vector<KeyStep> keys;                   // scripted keys
   std::string soundLogPath;                    // tone log file, empty for none
   Phosphor phosphor = Phosphor::White;         // mono monitor colour
+  uint8_t ega480 = 0;                          // BIOS number of the 640x480 mode of a 480-line
+                                               // board in place of the EGA (8..255), 0 none
 };
 
 // Thrown to end the program with an exit code (the run time's Halt).

@@ -54,6 +54,17 @@ const MachineProfile* findProfile(std::string_view name) {
   return nullptr;
 }
 
+bool takes480LineCard(const AdapterSpec& card) {
+  return card.kind == CardKind::Ega && card.monitor == Monitor::EgaColour && card.memoryKb >= 256;
+}
+
+bool takes480LineCard(const MachineProfile& profile) {
+  for (const AdapterSpec& card : profile.cards) {
+    if (takes480LineCard(card)) return true;
+  }
+  return false;
+}
+
 std::vector<std::string> profileNames() {
   std::vector<std::string> names;
   for (const MachineProfile& p : profiles()) names.push_back(p.name);

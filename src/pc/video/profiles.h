@@ -19,5 +19,10 @@ struct MachineProfile {
 const MachineProfile* findProfile(std::string_view name);
 // Every profile's name, the default first.
 std::vector<std::string> profileNames();
+// True for a card that a 480-line EGA board can stand in for: an EGA with 256 KB on an
+// enhanced colour display, the monitor that shows its 640x480 mode.
+bool takes480LineCard(const AdapterSpec& card);
+// True when one of the profile's cards does.
+bool takes480LineCard(const MachineProfile& profile);
 
 }  // namespace lumi::pc
