@@ -9,6 +9,7 @@ packages=(
   giflib-tools libgif-dev netpbm libstb-dev libvips-dev
   libsdl2-dev libncurses-dev libchafa-dev xvfb xdotool x11-apps imagemagick tmux
   clang libclang-rt-14-dev valgrind
+  file lintian desktop-file-utils bash-completion libglib2.0-bin
 )
 missing=()
 for p in "${packages[@]}"; do

@@ -6,6 +6,7 @@
 #include "launch/host_main.h"
 #include "pc/machine/machine.h"
 #include "setup/editor.h"
+#include "setup/form.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  return lumi::launch::hostMain(argc, argv, {"vpsetup", "vpsetup (Lumiscope " LUMI_PRODUCT_VERSION ") 8.51", kUsage,
+  return lumi::launch::hostMain(argc, argv, {"vpsetup", std::string("vpsetup (Lumiscope " LUMI_PRODUCT_VERSION ") ") + lumi::setup::kSetupVersion, kUsage,
                                          [](lumi::pc::Machine& machine, std::ostream& diag) {
                                            return lumi::setup::RunSetup(machine, diag);
                                          }});

@@ -7,6 +7,7 @@
 #include "launch/host_main.h"
 #include "pc/machine/machine.h"
 #include "slides/main.h"
+#include "slides/title.h"
 
 namespace {
 
@@ -43,7 +44,7 @@ constexpr const char* kUsage =
 }  // namespace
 
 int main(int argc, char** argv) {
-  return lumi::launch::hostMain(argc, argv, {"vpslides", "vpslides (Lumiscope " LUMI_PRODUCT_VERSION ") 8.21", kUsage,
+  return lumi::launch::hostMain(argc, argv, {"vpslides", std::string("vpslides (Lumiscope " LUMI_PRODUCT_VERSION ") ") + lumi::slides::kSlidesVersion, kUsage,
                                          [](lumi::pc::Machine& machine, std::ostream& diag) {
                                            return lumi::slides::RunSlides(machine, diag);
                                          }});

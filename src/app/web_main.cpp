@@ -27,7 +27,9 @@
 #include "lumiscope/view_plan.h"
 #include "pc/machine/machine.h"
 #include "setup/editor.h"
+#include "setup/form.h"
 #include "slides/main.h"
+#include "slides/title.h"
 
 namespace {
 
@@ -96,10 +98,10 @@ bool probe(const std::string& path, int width, int height, ls::ViewPicture& pict
 
 const lumi::launch::HostProgram* programNamed(const std::string& name) {
   static const lumi::launch::HostProgram kSlides{
-      "vpslides", "vpslides (Lumiscope " LUMI_PRODUCT_VERSION ") 8.21", "",
+      "vpslides", std::string("vpslides (Lumiscope " LUMI_PRODUCT_VERSION ") ") + lumi::slides::kSlidesVersion, "",
       [](lumi::pc::Machine& machine, std::ostream& diag) { return lumi::slides::RunSlides(machine, diag); }};
   static const lumi::launch::HostProgram kSetup{
-      "vpsetup", "vpsetup (Lumiscope " LUMI_PRODUCT_VERSION ") 8.51", "",
+      "vpsetup", std::string("vpsetup (Lumiscope " LUMI_PRODUCT_VERSION ") ") + lumi::setup::kSetupVersion, "",
       [](lumi::pc::Machine& machine, std::ostream& diag) { return lumi::setup::RunSetup(machine, diag); }};
   if (name == "vpslides") return &kSlides;
   if (name == "vpsetup") return &kSetup;

@@ -72,11 +72,42 @@ bool parseDosVersion(const std::string& text, uint8_t& major, uint8_t& minor) {
   return true;
 }
 
+using TG = host::TerminalGraphics;
+constexpr std::pair<const char*, TG> kTerminalGraphics[] = {
+    {"auto", TG::Auto}, {"sixel", TG::Sixel}, {"kitty", TG::Kitty}, {"iterm", TG::Iterm}, {"symbols", TG::Symbols}};
+constexpr std::pair<const char*, Phosphor> kPhosphors[] = {
+    {"white", Phosphor::White}, {"green", Phosphor::Green}, {"amber", Phosphor::Amber}};
+// "png:" and "gif:" go on with a path.
+constexpr const char* kDisplayKinds[] = {"window", "terminal", "png:", "gif:", "none"};
+constexpr std::pair<const char*, ClockKind> kClocks[] = {{"real", ClockKind::Real}, {"virtual", ClockKind::Virtual}};
+
+// The entry of `table` named `word`, or nullptr.
+template <typename Table>
+auto findChoice(const Table& table, const std::string& word) -> decltype(&table[0]) {
+  for (const auto& entry : table) {
+    if (word == entry.first) return &entry;
+  }
+  return nullptr;
+}
+
 std::string errorFor(const std::string& word, const std::string& what, const std::string& choices) {
   return "bad host option '" + word + "': " + what + (choices.empty() ? "" : "; choose " + choices);
 }
 
 }  // namespace
+
+std::vector<std::string> hostOptionChoices(const std::string& name) {
+  std::vector<std::string> words;
+  auto take = [&](const auto& table) {
+    for (const auto& entry : table) words.emplace_back(entry.first);
+  };
+  if (name == "--machine") words = profileNames();
+  if (name == "--display") words.assign(std::begin(kDisplayKinds), std::end(kDisplayKinds));
+  if (name == "--clock") take(kClocks);
+  if (name == "--phosphor") take(kPhosphors);
+  if (name == "--terminal-graphics") take(kTerminalGraphics);
+  return words;
+}
 
 std::string selfExecutablePath(const char* argv0) {
   char buf[PATH_MAX];
@@ -123,9 +154,11 @@ HostOptionsResult parseHostOptions(const std::vector<std::string>& args,
       if (!findProfile(value)) return fail("unknown machine", "one of " + join(profileNames()));
       o.machine.profile = value;
     } else if (name == "--display") {
-      const bool png = value.rfind("png:", 0) == 0 && value.size() > 4;
-      const bool gif = value.rfind("gif:", 0) == 0 && value.size() > 4;
-      if (value != "window" && value != "terminal" && value != "none" && !png && !gif) {
+      bool known = false;
+      for (const std::string kind : kDisplayKinds) {
+        known = known || (kind.back() == ':' ? value.size() > kind.size() && value.rfind(kind, 0) == 0 : value == kind);
+      }
+      if (!known) {
         return fail("unknown display", "one of window, terminal, png:DIR, gif:FILE, none");
       }
       o.display = value;
@@ -140,8 +173,9 @@ HostOptionsResult parseHostOptions(const std::vector<std::string>& args,
       keyText += text.str() + "\n";
       haveKeys = true;
     } else if (name == "--clock") {
-      if (value != "real" && value != "virtual") return fail("unknown clock", "real or virtual");
-      o.machine.clock = value == "real" ? ClockKind::Real : ClockKind::Virtual;
+      const auto* clock = findChoice(kClocks, value);
+      if (!clock) return fail("unknown clock", "real or virtual");
+      o.machine.clock = clock->second;
       o.clockGiven = true;
     } else if (name == "--memory") {
       uint64_t kb = 0;
@@ -172,27 +206,17 @@ HostOptionsResult parseHostOptions(const std::vector<std::string>& args,
     } else if (name == "--sound-log") {
       o.machine.soundLogPath = value;
     } else if (name == "--phosphor") {
-      if (value == "white") o.machine.phosphor = Phosphor::White;
-      else if (value == "green") o.machine.phosphor = Phosphor::Green;
-      else if (value == "amber") o.machine.phosphor = Phosphor::Amber;
-      else return fail("unknown phosphor colour", "white, green or amber");
+      const auto* phosphor = findChoice(kPhosphors, value);
+      if (!phosphor) return fail("unknown phosphor colour", "white, green or amber");
+      o.machine.phosphor = phosphor->second;
     } else if (name == "--volume") {
       uint64_t v = 0;
       if (!parseUnsigned(value, 100, v)) return fail("not a volume", "a number from 0 to 100");
       o.frontEnd.volume = static_cast<int>(v);
     } else if (name == "--terminal-graphics") {
-      using TG = host::TerminalGraphics;
-      static const std::pair<const char*, TG> kChoices[] = {
-          {"auto", TG::Auto}, {"sixel", TG::Sixel}, {"kitty", TG::Kitty},
-          {"iterm", TG::Iterm}, {"symbols", TG::Symbols}};
-      bool found = false;
-      for (const auto& [word, choice] : kChoices) {
-        if (value == word) {
-          o.frontEnd.terminalGraphics = choice;
-          found = true;
-        }
-      }
-      if (!found) return fail("unknown terminal graphics", "auto, sixel, kitty, iterm or symbols");
+      const auto* kind = findChoice(kTerminalGraphics, value);
+      if (!kind) return fail("unknown terminal graphics", "auto, sixel, kitty, iterm or symbols");
+      o.frontEnd.terminalGraphics = kind->second;
     } else if (name == "--ega480") {
       uint64_t mode = 0;
       if (!parseUnsigned(value, 255, mode) || mode < 8) {

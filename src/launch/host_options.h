@@ -45,6 +45,11 @@ inline bool isHostOptionName(const std::string& name) {
   return false;
 }
 
+// The words an option's value is chosen from, as the parser takes them, for the shell
+// completions: profiles for --machine, the kinds of --display ("png:" and "gif:" go on
+// with a path), the clocks, phosphors and terminal graphics; empty for other options.
+std::vector<std::string> hostOptionChoices(const std::string& name);
+
 // The host options part of --help, followed by frontEndHelp().
 std::string hostOptionsHelp();
 // The environment variables the host reads and the keys of the window and terminal

@@ -33,6 +33,24 @@ std::optional<launch::HostOptions> commandOptions(const std::string& me, const s
   return parsed.options;
 }
 
+const std::vector<CommandSpec>& commandSpecs() {
+  static const std::vector<CommandSpec> kCommands = {
+      {"view", Operands::Pictures,
+       {{"--mode", "=LETTER"}, {"--delay", "=S"}, {"--once", ""}, {"--no-fit", ""}, {"--colours", "=N"}}},
+      {"compare", Operands::Pictures,
+       {{"-o", " SHEET.png"}, {"--machines", "=LIST"}, {"--height", "=N"}, {"--colours", "=N"}}},
+      {"check", Operands::Scripts, {}},
+  };
+  return kCommands;
+}
+
+const CommandSpec* findCommand(const std::string& name) {
+  for (const CommandSpec& c : commandSpecs()) {
+    if (name == c.name) return &c;
+  }
+  return nullptr;
+}
+
 bool isDosOption(const std::string& word) {
   if (word.size() < 2) return false;
   std::error_code ec;

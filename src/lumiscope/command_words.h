@@ -2,6 +2,7 @@
 // them, with --help and --version answered and errors reported.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +16,32 @@ namespace lumi::lumiscope {
 std::optional<launch::HostOptions> commandOptions(const std::string& me, const std::vector<std::string>& words,
                                               const char* argv0, const std::string& usage,
                                               const std::string& helpTail, int& exitCode);
+
+// What a command's words may be, for its parser where it reads the table and for the shell
+// completions (tools/mkcompletion), which are generated from it.
+enum class Operands : uint8_t {
+  Pictures,  // picture files and directories
+  Scripts,   // slide-show scripts
+};
+
+struct CommandOption {
+  const char* name;    // "--delay", "-o"
+  const char* value;   // what follows it ("=S", " FILE", "=DIR"); "" for a flag
+};
+
+struct CommandSpec {
+  const char* name;                     // "view"
+  Operands operands;
+  std::vector<CommandOption> options;   // its own, besides the host options
+};
+
+// view, compare, check and render.
+const std::vector<CommandSpec>& commandSpecs();
+// The entry of that name, or nullptr.
+const CommandSpec* findCommand(const std::string& name);
+
+// Mode letters as --mode takes them (which of them a machine shows is its business).
+inline constexpr const char* kModeLetters = "123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ";
 
 // A word the DOS program takes as an option ("+C", "#J", "/A", "/38", "-1") and that
 // names no file here: view and check hand such words to vpslides, not read them.

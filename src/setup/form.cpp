@@ -67,7 +67,7 @@ void drawTitle(SetupEditor& e) {
   con.write(ts.dates.dayName);
   GotoRC(ts, 1, 1);
   con.write(TimeText(ts));
-  CenterText(ts, 0, kTitleText);
+  CenterText(ts, 0, titleText());
   CenterText(ts, 1, kSubtitleText);
   ts.status.clockSuppressed = false;
   ts.status.keyStateSuppressed = false;

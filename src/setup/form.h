@@ -3,6 +3,8 @@
 // screen.
 #pragma once
 
+#include <string>
+
 namespace lumi::setup {
 
 struct SetupEditor;
@@ -18,7 +20,9 @@ inline constexpr int kLastOption = 23;
 inline constexpr int kFinished = 24;
 }  // namespace step
 
-inline constexpr const char* kTitleText = "Lumiscope   Version 8.51";
+// The program's own version: in its title and after --version.
+inline constexpr const char* kSetupVersion = "8.51";
+inline std::string titleText() { return std::string("Lumiscope   Version ") + kSetupVersion; }
 inline constexpr const char* kSubtitleText = "Color Install and Configuration Control";
 
 // Border, title lines with date, day and time, and the centre cleared below them.

@@ -32,7 +32,7 @@ void drawBand(SlideShow& s) {
   textscreen::GotoRC(ts, 1, 1);
   con.write(textscreen::TimeText(ts));
   textscreen::CenterText(ts, 0, kTitle);
-  textscreen::CenterText(ts, 1, kVersionLine);
+  textscreen::CenterText(ts, 1, std::string("Slide Show Version ") + kSlidesVersion);
 }
 
 void drawMemoryLine(SlideShow& s) {

@@ -10,7 +10,8 @@ namespace lumi::slides {
 struct SlideShow;
 
 inline constexpr const char* kTitle = "L u m i s c o p e";
-inline constexpr const char* kVersionLine = "Slide Show Version 8.21";
+// The program's own version: on its title screen and after --version.
+inline constexpr const char* kSlidesVersion = "8.21";
 
 // Part 0: the band; 1: the memory line; 2: both. The cursor ends at row 4, column 1.
 void DrawTitleScreen(SlideShow& s, int part);

@@ -57,7 +57,7 @@ SettingsRecord fullRecord() {
 void expectWriteErrorScreen(const RunResult& r) {
   EXPECT_EQ(r.code, 2);
   EXPECT_EQ(r.screen.text(3, 0, 58), kWriteErrorText);
-  EXPECT_NE(r.screen.row(0).find(kTitleText), std::string::npos) << "title lines stay";
+  EXPECT_NE(r.screen.row(0).find(titleText()), std::string::npos) << "title lines stay";
   EXPECT_EQ(r.buzzes(), 1);
 }
 

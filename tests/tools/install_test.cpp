@@ -37,7 +37,8 @@ class InstallTest : public ::testing::Test {
 TEST_F(InstallTest, FilesLandWhereLinuxUsersLookForThem) {
   for (const char* f : {"bin/vpslides", "bin/vpsetup", "bin/lumiscope", "libexec/lumiscope/vpslides",
                         "libexec/lumiscope/vpsetup", "libexec/lumiscope/lumiscope", "libexec/lumiscope/VIDEO.DRV",
-                        "share/man/man1/vpslides.1", "share/man/man1/vpsetup.1", "share/man/man1/lumiscope.1"})
+                        "share/man/man1/vpslides.1.gz", "share/man/man1/vpsetup.1.gz",
+                        "share/man/man1/lumiscope.1.gz"})
     EXPECT_TRUE(fs::is_regular_file(prefix() / f)) << f;
   for (const char* f : {"VUPIXS.SCR", "DEMOCGA.SCR", "DEMOEGA.SCR", "DEMOHERC.SCR", "DEMODUAL.SCR",
                         "PLASMA.GIF", "SHAPES.GIF", "SKYLINE.GIF", "MAP.GIF", "SPHERE.GIF", "TILES.GIF",
@@ -45,7 +46,8 @@ TEST_F(InstallTest, FilesLandWhereLinuxUsersLookForThem) {
     EXPECT_TRUE(fs::is_regular_file(prefix() / "share/lumiscope/demo" / f)) << f;
   const auto perms = fs::status(prefix() / "bin/vpslides").permissions();
   EXPECT_NE(perms & fs::perms::owner_exec, fs::perms::none);
-  EXPECT_NE(readFile(prefix() / "share/man/man1/vpslides.1").find(".TH VPSLIDES 1"), std::string::npos);
+  const ShellRun page = testing::runCommand("gzip -dc '" + (prefix() / "share/man/man1/vpslides.1.gz").string() + "'");
+  EXPECT_NE(page.output.find(".TH VPSLIDES 1"), std::string::npos);
 }
 
 TEST_F(InstallTest, InstalledProgramPlaysTheInstalledShow) {
