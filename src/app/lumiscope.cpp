@@ -1,6 +1,6 @@
 // lumiscope: today's pictures on the virtual PC. `view` plays them through vpslides,
 // `compare` puts the adapters side by side on one sheet, `check` names the lines of a
-// script that a show would skip. Host options given before the command (as the launcher
+// script that a show would skip, `render` writes pictures as PNG files in batches. Host options given before the command (as the launcher
 // gives --program-path) go to it.
 #include <cstring>
 #include <iostream>
@@ -9,6 +9,7 @@
 
 #include "lumiscope/check.h"
 #include "lumiscope/compare.h"
+#include "lumiscope/render.h"
 #include "lumiscope/version.h"
 #include "lumiscope/view.h"
 
@@ -18,6 +19,7 @@ constexpr const char* kUsage =
     "Usage: lumiscope view [options] PICTURE|DIRECTORY...   play pictures through vpslides\n"
     "       lumiscope compare [options] PICTURE              one sheet, every adapter\n"
     "       lumiscope check [options] SCRIPT                 lines a show would skip\n"
+    "       lumiscope render [options] PICTURE|DIRECTORY...  PNG files, as the adapter shows them\n"
     "       lumiscope COMMAND --help                         a command's options\n"
     "       lumiscope --version\n";
 
@@ -59,6 +61,7 @@ int main(int argc, char** argv) {
   if (command == "view") return lumi::lumiscope::runView(n, words.data());
   if (command == "compare") return lumi::lumiscope::runCompare(n, words.data());
   if (command == "check") return lumi::lumiscope::runCheck(n, words.data());
+  if (command == "render") return lumi::lumiscope::runRender(n, words.data());
   std::cerr << "lumiscope: unknown command '" << command << "'\n" << kUsage;
   return 2;
 }

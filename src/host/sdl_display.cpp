@@ -117,25 +117,6 @@ void startVideo() {
 
 }  // namespace
 
-Placement placePicture(int pictureW, int pictureH, int windowW, int windowH) {
-  Placement p;
-  if (windowW <= 0 || windowH <= 0) return p;
-  if (static_cast<int64_t>(windowW) * 3 >= static_cast<int64_t>(windowH) * 4) {
-    p.h = windowH;
-    p.w = std::min(windowW, windowH * 4 / 3);
-  } else {
-    p.w = windowW;
-    p.h = std::min(windowH, windowW * 3 / 4);
-  }
-  p.x = (windowW - p.w) / 2;
-  p.y = (windowH - p.h) / 2;
-  if (pictureW > 0 && pictureH > 0) {
-    p.scaleX = std::max(1, p.w / pictureW);
-    p.scaleY = std::max(1, p.h / pictureH);
-  }
-  return p;
-}
-
 // One window and what it shows.
 struct SdlDisplay::Screen {
   SDL_Window* window = nullptr;        // the window

@@ -16,21 +16,11 @@
 
 #include "host/display.h"
 #include "host/make_display.h"
+#include "host/placement.h"
 #include "host/sdl_audio.h"
 #include "host/sdl_keys.h"
 
 namespace lumi::host {
-
-// Where a picture of w x h goes in a window of ww x wh: a centred 4:3 area.
-struct Placement {
-  int x = 0;       // left edge in the window
-  int y = 0;       // top edge
-  int w = 0;       // width of the 4:3 area
-  int h = 0;       // height
-  int scaleX = 1;  // whole-pixel enlargement across, before the smooth step
-  int scaleY = 1;  // and down
-};
-Placement placePicture(int pictureW, int pictureH, int windowW, int windowH);
 
 class SdlDisplay final : public Display {
  public:

@@ -40,6 +40,9 @@ const std::vector<CommandSpec>& commandSpecs() {
       {"compare", Operands::Pictures,
        {{"-o", " SHEET.png"}, {"--machines", "=LIST"}, {"--height", "=N"}, {"--colours", "=N"}}},
       {"check", Operands::Scripts, {}},
+      {"render", Operands::Pictures,
+       {{"-o", " OUT.png"}, {"--out-dir", "=DIR"}, {"--mode", "=LETTER"}, {"--size", "=native|4:3|WxH"},
+        {"-j", " N"}}},
   };
   return kCommands;
 }

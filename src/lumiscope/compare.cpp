@@ -51,29 +51,6 @@ constexpr const char* kUsage =
     "-o names it.\n"
     "\n";
 
-// Keeps the screens as the png display would snapshot them, in memory.
-class SnapshotKeeper : public host::Display {
- public:
-  void tick(uint64_t machineNs, const host::FrameSource& screens) override {
-    if (watch_.observe(machineNs, screens)) take(screens);
-  }
-  void finish(uint64_t, const host::FrameSource&, int) override {}
-  // The last graphics screen taken, the picture.
-  const std::optional<host::Frame>& picture() const { return picture_; }
-
- private:
-  void take(const host::FrameSource& screens) {
-    for (int s = 0; s < watch_.screens(); ++s) {
-      host::Frame f;
-      screens.renderScreen(s, f);
-      if (!f.text && f.width > 0) picture_ = std::move(f);
-    }
-    watch_.taken();
-  }
-  host::SettleWatch watch_;
-  std::optional<host::Frame> picture_;
-};
-
 // The glyph height of the console font of the card that shows the pictures.
 int fontHeightFor(const std::string& profile) {
   const pc::MachineProfile* p = pc::findProfile(profile);

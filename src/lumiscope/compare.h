@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/display.h"
+#include "host/settle.h"
 
 namespace lumi::lumiscope {
 
@@ -40,6 +41,30 @@ SheetLayout layoutSheet(size_t count, int panelHeight);
 // Scales `from` into `box` of `to` by taking, for each pixel, the source pixel under its
 // centre; a centre on a boundary between two takes the first (as ImageMagick's -sample).
 void samplePicture(const host::Frame& from, host::Frame& to, const Box& box);
+
+// Keeps the screens as the png display would snapshot them, in memory: compare and render
+// take the picture a show settled on from it.
+class SnapshotKeeper : public host::Display {
+ public:
+  void tick(uint64_t machineNs, const host::FrameSource& screens) override {
+    if (watch_.observe(machineNs, screens)) take(screens);
+  }
+  void finish(uint64_t, const host::FrameSource&, int) override {}
+  // The last graphics screen taken, the picture.
+  const std::optional<host::Frame>& picture() const { return picture_; }
+
+ private:
+  void take(const host::FrameSource& screens) {
+    for (int s = 0; s < watch_.screens(); ++s) {
+      host::Frame f;
+      screens.renderScreen(s, f);
+      if (!f.text && f.width > 0) picture_ = std::move(f);
+    }
+    watch_.taken();
+  }
+  host::SettleWatch watch_;
+  std::optional<host::Frame> picture_;
+};
 
 int runCompare(int argc, char** argv);
 

@@ -62,9 +62,11 @@ TEST_F(CompletionTest, CommandsOptionsAndChoices) {
     const char* line;
     Words expected;
   } cases[] = {
-      {"lumiscope", "lumiscope ", {"check", "compare", "view"}},
-      {"lumiscope", "lumiscope co", {"compare"}},
-      {"lumiscope", "lumiscope view --s", {"--sound-log="}},
+      {"lumiscope", "lumiscope ", {"check", "compare", "render", "view"}},
+      {"lumiscope", "lumiscope re", {"render"}},
+      {"lumiscope", "lumiscope render --o", {"--out-dir="}},
+      {"lumiscope", "lumiscope render --s", {"--size=", "--sound-log="}},
+      {"lumiscope", "lumiscope render --size=", {"native", "4:3"}},
       {"lumiscope", "lumiscope view --no", {"--no-fit"}},
       {"lumiscope", "lumiscope view --machine=herc", {"herc", "herc-plus", "herc+cga"}},
       {"lumiscope", "lumiscope compare --machines", {"--machines="}},
@@ -89,11 +91,12 @@ TEST_F(CompletionTest, FilesForEachKindOfOperand) {
       // Pictures (by any case of their extension) and directories; scripts for check and
       // vpslides; any file after -o; directories only for --out-dir and png:.
       {"lumiscope", "lumiscope view ", {"photo.JPG", "moon.mac", "shows"}},
-      {"lumiscope", "lumiscope compare --machine=cga ", {"photo.JPG", "moon.mac", "shows"}},
+      {"lumiscope", "lumiscope render --machine=cga ", {"photo.JPG", "moon.mac", "shows"}},
       {"lumiscope", "lumiscope check ", {"SHOW.SCR", "other.scr", "shows"}},
       {"vpslides", "vpslides --machine=cga ", {"SHOW.SCR", "other.scr", "shows"}},
       {"vpslides", "vpslides S", {"SHOW.SCR"}},
       {"lumiscope", "lumiscope compare photo.JPG -o n", {"notes.txt"}},
+      {"lumiscope", "lumiscope render --out-dir=", {"shows"}},
       {"vpslides", "vpslides --display=png:s", {"shows"}},
       {"vpsetup", "vpsetup ", {}},
   };
@@ -103,6 +106,7 @@ TEST_F(CompletionTest, FilesForEachKindOfOperand) {
 TEST_F(CompletionTest, WholeWordsWhenEqualsAndColonDoNotBreakWords) {
   EXPECT_EQ(complete("lumiscope", "lumiscope view --machine=herc+", " \t\n><;|&("), Words{"--machine=herc+cga"});
   EXPECT_EQ(complete("vpslides", "vpslides --display=png:s", " \t\n><;|&("), Words{"--display=png:shows"});
+  EXPECT_EQ(complete("lumiscope", "lumiscope render --size=4", " \t\n><;|&("), Words{"--size=4:3"});
 }
 
 // Every option in a command's table is in its --help, and every option its --help names is

@@ -1,0 +1,40 @@
+// Where a screen's picture goes in an area of the host's: a centred 4:3 area, as the
+// monitors of the time showed it, reached by whole-pixel enlargement first and one smooth
+// step for the rest. The window places its screens so, and lumiscope render its PNGs.
+#pragma once
+
+#include <algorithm>
+#include <cstdint>
+
+namespace lumi::host {
+
+struct Placement {
+  int x = 0;       // left edge in the area
+  int y = 0;       // top edge
+  int w = 0;       // width of the 4:3 part
+  int h = 0;       // height
+  int scaleX = 1;  // whole-pixel enlargement across, before the smooth step
+  int scaleY = 1;  // and down
+};
+
+// A picture of pictureW x pictureH in an area of areaW x areaH.
+inline Placement placePicture(int pictureW, int pictureH, int areaW, int areaH) {
+  Placement p;
+  if (areaW <= 0 || areaH <= 0) return p;
+  if (static_cast<int64_t>(areaW) * 3 >= static_cast<int64_t>(areaH) * 4) {
+    p.h = areaH;
+    p.w = std::min(areaW, areaH * 4 / 3);
+  } else {
+    p.w = areaW;
+    p.h = std::min(areaH, areaW * 3 / 4);
+  }
+  p.x = (areaW - p.w) / 2;
+  p.y = (areaH - p.h) / 2;
+  if (pictureW > 0 && pictureH > 0) {
+    p.scaleX = std::max(1, p.w / pictureW);
+    p.scaleY = std::max(1, p.h / pictureH);
+  }
+  return p;
+}
+
+}  // namespace lumi::host
