@@ -3,8 +3,9 @@
 # by ImageMagick once and kept in build/bench-render/photos) rendered as a CGA shows them
 # (mode 1, 320x200 in four colours, native size) by `lumiscope render` on every core,
 # and reduced by `convert` to the CGA palette (resize to 320x200, remap with dithering),
-# one at a time and on every core through xargs -P. Prints pictures a second and how
-# much of the cores each used. Run through scripts/bench.sh render.
+# one at a time and on every core through xargs -P. Prints pictures a second, how much of
+# the cores each kept busy, and pictures per second of CPU time, which holds still when
+# other work shares the machine. Run through scripts/bench.sh render.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
@@ -31,7 +32,8 @@ timed() {
 }
 report() {  # name, "wall user sys"
   awk -v name="$1" -v n="$count" -v cores="$cores" '{
-    printf "%-38s %7.1f pictures/s  %6.2f s  cores busy %3.0f%%\n", name, n / $1, $1, 100 * ($2 + $3) / $1 / cores }' <<<"$2"
+    printf "%-38s %6.1f pictures/s  %7.2f s  cores busy %3.0f%%  %5.1f pictures per CPU second\n",
+           name, n / $1, $1, 100 * ($2 + $3) / $1 / cores, n / ($2 + $3) }' <<<"$2"
 }
 peer() {  # one photo to the CGA palette
   convert "$1" -resize '320x200!' -dither FloydSteinberg -remap "$3" "$2/$(basename "${1%.jpg}").png"
