@@ -2,6 +2,8 @@
 // `compare` puts the adapters side by side on one sheet, `check` names the lines of a
 // script that a show would skip, `render` writes pictures as PNG files in batches. Host options given before the command (as the launcher
 // gives --program-path) go to it.
+#include <malloc.h>
+
 #include <cstring>
 #include <iostream>
 #include <string>
@@ -9,6 +11,7 @@
 
 #include "lumiscope/check.h"
 #include "lumiscope/compare.h"
+#include "lumiscope/quote_name.h"
 #include "lumiscope/render.h"
 #include "lumiscope/version.h"
 #include "lumiscope/view.h"
@@ -33,6 +36,10 @@ extern "C" const char* __lsan_default_suppressions() {
 }
 
 int main(int argc, char** argv) {
+  // One malloc arena for every thread: each further one reserves 64 MB of address space,
+  // and under a limit on it (ulimit -v) the threads of libvips and of libimagequant's
+  // OpenMP would find no room left to start; OpenMP then ends the process.
+  mallopt(M_ARENA_MAX, 1);
   std::vector<char*> before;
   int at = 1;
   for (; at < argc && std::strncmp(argv[at], "--", 2) == 0; ++at) before.push_back(argv[at]);
@@ -62,6 +69,6 @@ int main(int argc, char** argv) {
   if (command == "compare") return lumi::lumiscope::runCompare(n, words.data());
   if (command == "check") return lumi::lumiscope::runCheck(n, words.data());
   if (command == "render") return lumi::lumiscope::runRender(n, words.data());
-  std::cerr << "lumiscope: unknown command '" << command << "'\n" << kUsage;
+  std::cerr << "lumiscope: unknown command " << lumi::lumiscope::quoteName(command) << "\n" << kUsage;
   return 2;
 }

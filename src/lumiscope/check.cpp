@@ -13,6 +13,7 @@
 
 #include "decode/gif_parser.h"
 #include "lumiscope/command_words.h"
+#include "lumiscope/quote_name.h"
 #include "lumiscope/started_show.h"
 #include "slides/script.h"
 #include "slides/settings.h"
@@ -119,21 +120,21 @@ class LineJudge {
     switch (s_.show.imageKind) {
       case decode::ImageKind::Gif:
         if (c == 'U' || c == 'D' || c == 'L' || c == 'R') return "";
-        return "a GIF picture pans U, D, L or R, not " + std::string(1, line[1]);
+        return "a GIF picture pans U, D, L or R, not " + quoteName(std::string(1, line[1]));
       case decode::ImageKind::Rle: return "RLE pictures do not pan";
       case decode::ImageKind::MacPaint:
         if (c == 'U' || c == 'D') return "";
-        return "a MacPaint picture scrolls U or D, not " + std::string(1, line[1]);
+        return "a MacPaint picture scrolls U or D, not " + quoteName(std::string(1, line[1]));
       default: return noPicture();
     }
   }
 
   std::string noPicture() const {
-    return picture_.empty() ? "no picture is open" : "no picture is open (" + picture_ + " was not opened)";
+    return picture_.empty() ? "no picture is open" : "no picture is open (" + quoteName(picture_) + " was not opened)";
   }
 
   static std::string other(const std::string& line) {
-    if (isLetter(line[0])) return "not a command: " + std::string(1, line[0]) + " is no command letter";
+    if (isLetter(line[0])) return "not a command: " + quoteName(std::string(1, line[0])) + " is no command letter";
     const size_t first = line.find_first_not_of(" \t");
     if (first != 0 && first != std::string::npos && isLetter(line[first])) {
       return "not a command: blanks before the command letter";
@@ -177,7 +178,7 @@ int runCheck(int argc, char** argv) {
       const std::string line = slides::TextReadLine(s.pc, file, slides::kMaxScriptLine);
       const std::string why = judge.judge(line);
       if (why.empty()) continue;
-      std::cerr << script << ":" << number << ": " << why << ": " << line << "\n";
+      std::cerr << quoteName(script) << ":" << number << ": " << why << ": " << quoteName(line) << "\n";
       ++skipped;
     }
     slides::TextClose(s.pc, file);
@@ -188,7 +189,7 @@ int runCheck(int argc, char** argv) {
     return 2;
   }
   if (!readable) {
-    std::cerr << me << ": cannot read the script " << script << "\n";
+    std::cerr << me << ": cannot read the script " << quoteName(script) << "\n";
     return 2;
   }
   return skipped > 0 ? 1 : 0;

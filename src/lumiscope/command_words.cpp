@@ -4,6 +4,7 @@
 #include <filesystem>
 #include <iostream>
 
+#include "lumiscope/quote_name.h"
 #include "lumiscope/version.h"
 
 extern char** environ;
@@ -18,7 +19,7 @@ std::optional<launch::HostOptions> commandOptions(const std::string& me, const s
   auto parsed = launch::parseHostOptions(words, env, launch::selfExecutablePath(argv0));
   exitCode = 0;
   if (!parsed.error.empty()) {
-    std::cerr << me << ": " << parsed.error << "\n";
+    std::cerr << me << ": " << quoteName(parsed.error) << "\n";
     exitCode = 2;
     return std::nullopt;
   }
@@ -36,9 +37,11 @@ std::optional<launch::HostOptions> commandOptions(const std::string& me, const s
 const std::vector<CommandSpec>& commandSpecs() {
   static const std::vector<CommandSpec> kCommands = {
       {"view", Operands::Pictures,
-       {{"--mode", "=LETTER"}, {"--delay", "=S"}, {"--once", ""}, {"--no-fit", ""}, {"--colours", "=N"}}},
+       {{"--mode", "=LETTER"}, {"--delay", "=S"}, {"--once", ""}, {"--no-fit", ""}, {"--colours", "=N"},
+        {"--max-pixels", "=N"}}},
       {"compare", Operands::Pictures,
-       {{"-o", " SHEET.png"}, {"--machines", "=LIST"}, {"--height", "=N"}, {"--colours", "=N"}}},
+       {{"-o", " SHEET.png"}, {"--machines", "=LIST"}, {"--height", "=N"}, {"--colours", "=N"},
+        {"--max-pixels", "=N"}}},
       {"check", Operands::Scripts, {}},
       {"render", Operands::Pictures,
        {{"-o", " OUT.png"}, {"--out-dir", "=DIR"}, {"--mode", "=LETTER"}, {"--size", "=native|4:3|WxH"},

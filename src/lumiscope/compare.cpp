@@ -18,6 +18,8 @@
 #include "host/settle.h"
 #include "lumiscope/command_words.h"
 #include "lumiscope/convert.h"
+#include "lumiscope/quote_name.h"
+#include "lumiscope/scratch_dir.h"
 #include "lumiscope/started_show.h"
 #include "lumiscope/view_plan.h"
 #include "pc/video/profiles.h"
@@ -39,14 +41,15 @@ constexpr int kDefaultHeight = 480;
 
 constexpr const char* kUsage =
     "Usage: lumiscope compare PICTURE [-o SHEET.png] [--machines=LIST] [--height=N]\n"
-    "       [--colours=N] [host options]\n"
+    "       [--colours=N] [--max-pixels=N] [host options]\n"
     "Writes one PNG sheet with the picture as each adapter shows it, each panel the\n"
     "screen as the png display takes it, scaled to N rows (default 480) with the 4:3\n"
     "shape of the monitor, captioned with the machine and mode. By default: CGA palettes\n"
     "1 to 4 and black and white (H), Hercules (H), PCjr (R), EGA (7), VGA 640x480 (9), the\n"
     "dithered modes P and Z, and VGA 256 colours (8). LIST names machines, each with an\n"
     "optional mode letter: --machines=cga:2,ega,herc:D. Pictures other than GIF, RLE and\n"
-    "MacPaint are fitted to each screen as lumiscope view fits them.\n"
+    "MacPaint are fitted to each screen as lumiscope view fits them; the formats read and\n"
+    "--max-pixels are view's (see lumiscope view --help).\n"
     "The sheet goes to PICTURE's name with -compare.png in the current directory unless\n"
     "-o names it.\n"
     "\n";
@@ -167,6 +170,7 @@ int runCompare(int argc, char** argv) {
   std::vector<std::string> hostWords, pictures;
   std::string output, machines;
   int height = kDefaultHeight, colours = 256;
+  uint64_t maxPixels = kDefaultMaxPixels;
   for (int i = 1; i < argc; ++i) {
     const std::string w = argv[i];
     auto number = [&](const std::string& value, int lo, int hi, int& out) {
@@ -192,6 +196,19 @@ int runCompare(int argc, char** argv) {
         std::cerr << me << ": bad --colours: 2, 4, 8, 16, 32, 64, 128 or 256\n";
         return 2;
       }
+    } else if (w.rfind("--max-pixels=", 0) == 0) {
+      try {
+        size_t used = 0;
+        const std::string value = w.substr(13);
+        maxPixels = value.empty() || value[0] == '-' ? 0 : std::stoull(value, &used);
+        if (used != value.size()) maxPixels = 0;
+      } catch (const std::exception&) {
+        maxPixels = 0;
+      }
+      if (maxPixels < 1 || maxPixels > kMaxPixelsLimit) {
+        std::cerr << me << ": bad --max-pixels: a number of pixels, 1 to " << kMaxPixelsLimit << "\n";
+        return 2;
+      }
     } else if (w.rfind("--", 0) == 0) {
       hostWords.push_back(w);
     } else {
@@ -210,7 +227,7 @@ int runCompare(int argc, char** argv) {
   if (!machines.empty()) {
     auto chosen = parsePanels(machines, error);
     if (!chosen) {
-      std::cerr << me << ": bad --machines: " << error << "\n";
+      std::cerr << me << ": bad --machines: " << quoteName(error) << "\n";
       return 2;
     }
     panels = *chosen;
@@ -222,8 +239,8 @@ int runCompare(int argc, char** argv) {
   }
   std::error_code ec;
   ViewPicture picture;
-  if (!probePicture(fs::absolute(pictures[0], ec).string(), picture, error)) {
-    std::cerr << me << ": " << error << "\n";
+  if (!probePicture(fs::absolute(pictures[0], ec).string(), maxPixels, picture, error)) {
+    std::cerr << me << ": " << quoteName(pictures[0]) << ": " << quoteName(error) << "\n";
     return 2;
   }
 
@@ -234,20 +251,12 @@ int runCompare(int argc, char** argv) {
   std::vector<PanelResult> results(panels.size());
   std::map<std::string, std::pair<PreparedFile, std::string>> files;  // by scratch name
   std::vector<std::string> fileOf(panels.size());
-  std::string tmp = (fs::temp_directory_path(ec) / "lumiscope-XXXXXX").string();
-  if (ec) tmp = "/tmp/lumiscope-XXXXXX";
-  if (!::mkdtemp(tmp.data())) {
+  const ScratchDir scratchDir;
+  if (!scratchDir.ok()) {
     std::cerr << me << ": cannot make a scratch directory\n";
     return 2;
   }
-  const fs::path scratch = tmp;
-  struct Cleanup {
-    fs::path dir;
-    ~Cleanup() {
-      std::error_code e;
-      fs::remove_all(dir, e);
-    }
-  } cleanup{scratch};
+  const fs::path scratch = scratchDir.path();
   // The machines as vpslides starts on them, the pictures for their screens, then the
   // shows: each step side by side on every core.
   const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
@@ -304,7 +313,7 @@ int runCompare(int argc, char** argv) {
       if (e) problem = e.message();
     } else {
       std::string why;
-      if (!convertPicture(f, target.string(), why)) problem = why;
+      if (!convertPicture(f, maxPixels, target.string(), why)) problem = why;
     }
   });
   inParallel(panels.size(), [&](size_t i) {
@@ -352,7 +361,7 @@ int runCompare(int argc, char** argv) {
       ++shown;
     } else {
       fill(sheet, layout.panels[i], 0);
-      std::cerr << me << ": " << text << ": " << r.problem << "\n";
+      std::cerr << me << ": " << text << ": " << quoteName(r.problem) << "\n";
       text += " (not shown)";
     }
     caption(sheet, layout.captions[i], text, fontHeightFor(panels[i].machine));
@@ -360,7 +369,7 @@ int runCompare(int argc, char** argv) {
   try {
     host::writePng(output, sheet);
   } catch (const std::exception& e) {
-    std::cerr << me << ": " << e.what() << "\n";
+    std::cerr << me << ": " << quoteName(e.what()) << "\n";
     return 2;
   }
   return shown > 0 ? 0 : 2;

@@ -1,15 +1,20 @@
-// Picture probing and conversion through libvips: see convert.h. Debian 12's libvips
-// (8.14) writes GIF through cgif with libimagequant choosing the palette and dithering;
-// its palette size is a power of two, so colour counts are too.
+// Picture probing and conversion: see convert.h. Debian 12's libvips (8.14) writes GIF
+// through cgif with libimagequant choosing the palette and dithering; its palette size is
+// a power of two, so colour counts are too.
 #include "lumiscope/convert.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 #include <vips/vips.h>
 
 #include <array>
+#include <cerrno>
 #include <cstring>
-#include <fstream>
+#include <system_error>
 
 #include "decode/detect.h"
+#include "lumiscope/stb_pictures.h"
 
 namespace lumi::lumiscope {
 
@@ -17,13 +22,21 @@ namespace {
 
 constexpr size_t kProbeBytes = 1024;  // covers every test of the show's detection
 
-std::string vipsError(const std::string& path) {
+// The libvips loaders lumiscope uses; every other one is refused even where libvips
+// trusts it (the matrix and CSV loaders would take any text file).
+constexpr const char* kVipsLoaders[] = {"VipsForeignLoadJpegSource", "VipsForeignLoadPngSource",
+                                        "VipsForeignLoadWebpSource", "VipsForeignLoadTiffSource",
+                                        "VipsForeignLoadHeifSource"};
+// libheif decodes the whole picture at once.
+constexpr const char* kWholeVipsLoader = "VipsForeignLoadHeifSource";
+
+std::string vipsError() {
   std::string why = vips_error_buffer();
   vips_error_clear();
   while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
   const size_t nl = why.rfind('\n');
   if (nl != std::string::npos) why = why.substr(nl + 1);
-  return path + ": " + (why.empty() ? "cannot be decoded" : why);
+  return why.empty() ? "cannot be decoded" : why;
 }
 
 int bitDepthFor(int colours) {
@@ -32,10 +45,182 @@ int bitDepthFor(int colours) {
   return bits;
 }
 
-// Loaders that go by the file's name rather than its content would take any text file.
-bool loaderReadsContent(const char* loader) {
-  return std::strcmp(loader, "VipsForeignLoadCsvFile") != 0 &&
-         std::strcmp(loader, "VipsForeignLoadMatrixFile") != 0;
+// A picture file opened for reading, closed when it goes.
+struct PictureFile {
+  int fd = -1;
+  std::array<uint8_t, kProbeBytes> head{};  // its first bytes, zeros behind a short file's end
+  size_t headSize = 0;
+  PictureFile() = default;
+  PictureFile(const PictureFile&) = delete;
+  PictureFile& operator=(const PictureFile&) = delete;
+  ~PictureFile() {
+    if (fd >= 0) ::close(fd);
+  }
+};
+
+// Opens without waiting (a FIFO would block the open for ever) and takes only a regular
+// file of a size that can be read: no FIFO, device, directory or socket.
+bool openPicture(const std::string& path, PictureFile& f, std::string& error) {
+  f.fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (f.fd < 0) {
+    error = "cannot be opened: " + std::generic_category().message(errno);
+    return false;
+  }
+  struct stat st {};
+  if (::fstat(f.fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    error = "not a regular file";
+    return false;
+  }
+  if (st.st_size > kMaxPictureBytes) {
+    error = "larger than " + std::to_string(kMaxPictureBytes >> 20) + " MB";
+    return false;
+  }
+  ::fcntl(f.fd, F_SETFL, ::fcntl(f.fd, F_GETFL) & ~O_NONBLOCK);
+  for (;;) {
+    const ssize_t n = ::pread(f.fd, f.head.data() + f.headSize, f.head.size() - f.headSize,
+                              static_cast<off_t>(f.headSize));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = "cannot be read: " + std::generic_category().message(errno);
+      return false;
+    }
+    if (n == 0 || (f.headSize += static_cast<size_t>(n)) == f.head.size()) break;
+  }
+  return true;
+}
+
+enum class Decoder : uint8_t { Show, Vips, Stb };
+
+// What a picture file holds, from its header.
+struct Header {
+  SourceKind kind = SourceKind::Convert;
+  Decoder decoder = Decoder::Show;
+  int width = 0;   // as shown upright
+  int height = 0;
+  VipsSource* source = nullptr;  // libvips' reader of the file
+  Header() = default;
+  Header(const Header&) = delete;
+  Header& operator=(const Header&) = delete;
+  ~Header() {
+    if (source) g_object_unref(source);
+  }
+};
+
+bool withinLimit(int width, int height, uint64_t maxPixels, std::string& error) {
+  const uint64_t pixels = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
+  if (width > 0 && height > 0 && pixels <= maxPixels) return true;
+  error = std::to_string(width) + "x" + std::to_string(height) + " is more than the " + std::to_string(maxPixels) +
+          " pixels allowed (--max-pixels)";
+  return false;
+}
+
+// libvips' reading of the file's header, when one of the loaders lumiscope uses takes it:
+// false with no error when none does.
+bool vipsHeader(const PictureFile& f, uint64_t maxPixels, Header& h, std::string& error) {
+  h.source = vips_source_new_from_descriptor(f.fd);
+  if (!h.source) {
+    error = vipsError();
+    return false;
+  }
+  const char* loader = vips_foreign_find_load_source(h.source);
+  vips_error_clear();
+  bool ours = false;
+  for (const char* name : kVipsLoaders) ours = ours || (loader && std::strcmp(loader, name) == 0);
+  if (!ours) return false;
+  VipsImage* image = vips_image_new_from_source(h.source, "", nullptr);
+  if (!image) {
+    error = vipsError();
+    return false;
+  }
+  const bool swap = vips_image_get_orientation_swap(image);
+  const int w = vips_image_get_width(image), ht = vips_image_get_height(image);
+  g_object_unref(image);
+  h.kind = SourceKind::Convert;
+  h.decoder = Decoder::Vips;
+  h.width = swap ? ht : w;
+  h.height = swap ? w : ht;
+  const bool whole = std::strcmp(loader, kWholeVipsLoader) == 0;
+  return withinLimit(w, ht, whole ? maxPixels / kWholePictureShare : maxPixels, error);
+}
+
+bool stbHeader(const PictureFile& f, uint64_t maxPixels, Header& h, std::string& error) {
+  int channels = 0;
+  if (!stbPictureInfo(f.fd, h.width, h.height, channels)) {
+    error = "cannot be decoded";
+    return false;
+  }
+  h.kind = SourceKind::Convert;
+  h.decoder = Decoder::Stb;
+  return withinLimit(h.width, h.height, maxPixels / kWholePictureShare, error);
+}
+
+// The header of an open file. The order matters where a format has no signature: a
+// photo may hold the show's RLE escape by chance among its first bytes, and a TGA
+// header is a few fields that other files may hold.
+bool readHeader(const PictureFile& f, uint64_t maxPixels, Header& h, std::string& error) {
+  const uint8_t* head = f.head.data();
+  if (f.headSize >= 10 && std::memcmp(head, "GIF", 3) == 0) {
+    h.kind = SourceKind::Gif;
+    h.width = head[6] | head[7] << 8;
+    h.height = head[8] | head[9] << 8;
+    return true;
+  }
+  const StbFormat stb = stbFormatOf(head, f.headSize);
+  if (stb == StbFormat::Bmp || stb == StbFormat::Pnm) return stbHeader(f, maxPixels, h, error);
+  if (vipsHeader(f, maxPixels, h, error)) return true;
+  if (!error.empty()) return false;
+  uint16_t paintOffset = 0;
+  switch (decode::classifyFirstBytes(head, paintOffset)) {
+    case decode::ImageKind::Rle:
+      h.kind = SourceKind::Rle;
+      return true;
+    case decode::ImageKind::MacPaint:
+      h.kind = SourceKind::MacPaint;
+      return true;
+    default:
+      break;
+  }
+  if (stb == StbFormat::Tga) return stbHeader(f, maxPixels, h, error);
+  error = "not a picture of a kind lumiscope reads";
+  return false;
+}
+
+// The picture shrunk to exactly the box, upright (its orientation tag obeyed): the
+// pixels need not be square. JPEG and WebP decode smaller; the others stream by rows.
+bool shrink(const PictureFile& f, const Header& h, const Placement& p, VipsImage* context, VipsImage** out,
+            std::string& error) {
+  if (h.decoder == Decoder::Vips) {
+    if (vips_thumbnail_source(h.source, out, p.width, "height", p.height, "size", VIPS_SIZE_FORCE, "fail_on",
+                              VIPS_FAIL_ON_ERROR, nullptr) != 0) {
+      error = vipsError();
+      return false;
+    }
+    return true;
+  }
+  auto* pixels = new StbPixels;
+  if (!stbDecode(f.fd, *pixels, error)) {
+    delete pixels;
+    return false;
+  }
+  VipsImage** t = reinterpret_cast<VipsImage**>(vips_object_local_array(VIPS_OBJECT(context), 2));
+  const size_t bytes = static_cast<size_t>(pixels->width) * pixels->height * pixels->channels;
+  t[0] = vips_image_new_from_memory(pixels->data.get(), bytes, pixels->width, pixels->height, pixels->channels,
+                                    VIPS_FORMAT_UCHAR);
+  if (!t[0]) {
+    delete pixels;
+    error = vipsError();
+    return false;
+  }
+  // The pixels live as long as the image that stands for them.
+  g_signal_connect(t[0], "postclose", G_CALLBACK(+[](VipsImage*, gpointer data) { delete static_cast<StbPixels*>(data); }),
+                   pixels);
+  if (vips_copy(t[0], &t[1], "interpretation",
+                pixels->channels < 3 ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB, nullptr) != 0 ||
+      vips_thumbnail_image(t[1], out, p.width, "height", p.height, "size", VIPS_SIZE_FORCE, nullptr) != 0) {
+    error = vipsError();
+    return false;
+  }
+  return true;
 }
 
 }  // namespace
@@ -46,89 +231,56 @@ bool startImageLibrary(const char* argv0, std::string& error) {
     vips_error_clear();
     return false;
   }
+  vips_block_untrusted_set(TRUE);
+  // Each picture is read once: results kept for later would only hold memory.
+  vips_cache_set_max(0);
   return true;
 }
 
-bool probePicture(const std::string& path, ViewPicture& picture, std::string& error) {
+bool probePicture(const std::string& path, uint64_t maxPixels, ViewPicture& picture, std::string& error) {
   picture.source = path;
-  std::array<uint8_t, kProbeBytes> head{};
-  {
-    std::ifstream in(path, std::ios::binary);
-    if (!in) {
-      error = path + ": cannot be read";
-      return false;
-    }
-    in.read(reinterpret_cast<char*>(head.data()), head.size());
-    if (in.bad()) {
-      error = path + ": cannot be read";
-      return false;
-    }
-  }
-  if (std::memcmp(head.data(), "GIF", 3) == 0) {
-    picture.kind = SourceKind::Gif;
-    picture.width = head[6] | head[7] << 8;
-    picture.height = head[8] | head[9] << 8;
-    return true;
-  }
-  // A format with a signature libvips knows comes first: a photo may hold the show's RLE
-  // escape by chance among its first bytes. ImageMagick's loader claims files it then
-  // cannot read (MacPaint among them), so a failed load leaves the show's own kinds.
-  std::string loadError;
-  const char* loader = vips_foreign_find_load(path.c_str());
-  vips_error_clear();
-  if (loader && loaderReadsContent(loader)) {
-    VipsImage* image = vips_image_new_from_file(path.c_str(), nullptr);
-    if (image) {
-      const bool swap = vips_image_get_orientation_swap(image);
-      picture.kind = SourceKind::Convert;
-      picture.width = swap ? vips_image_get_height(image) : vips_image_get_width(image);
-      picture.height = swap ? vips_image_get_width(image) : vips_image_get_height(image);
-      g_object_unref(image);
-      return true;
-    }
-    loadError = vipsError(path);
-  }
-  uint16_t paintOffset = 0;
-  switch (decode::classifyFirstBytes(head.data(), paintOffset)) {
-    case decode::ImageKind::Rle:
-      picture.kind = SourceKind::Rle;
-      return true;
-    case decode::ImageKind::MacPaint:
-      picture.kind = SourceKind::MacPaint;
-      return true;
-    default:
-      error = loadError.empty() ? path + ": not a picture of a kind lumiscope knows" : loadError;
-      return false;
-  }
+  error.clear();
+  PictureFile f;
+  Header h;
+  if (!openPicture(path, f, error) || !readHeader(f, maxPixels, h, error)) return false;
+  picture.kind = h.kind;
+  picture.width = h.width;
+  picture.height = h.height;
+  return true;
 }
 
-bool convertPicture(const PreparedFile& file, const std::string& target, std::string& error) {
+bool convertPicture(const PreparedFile& file, uint64_t maxPixels, const std::string& target, std::string& error) {
   const Placement& p = file.place;
+  error.clear();
   if (p.width <= 0 || p.height <= 0 || p.canvasWidth > 65535 || p.canvasHeight > 65535) {
-    error = file.source + ": no size to show it at";
+    error = "no size to show it at";
+    return false;
+  }
+  // Opened and judged again: the file may have changed since it was probed.
+  PictureFile f;
+  Header h;
+  if (!openPicture(file.source, f, error) || !readHeader(f, maxPixels, h, error)) return false;
+  if (h.kind != SourceKind::Convert) {
+    error = "changed while it was waiting to be shown";
     return false;
   }
   VipsImage* context = vips_image_new();
   VipsImage** t = reinterpret_cast<VipsImage**>(vips_object_local_array(VIPS_OBJECT(context), 5));
-  // Shrunk while it is read (JPEG and WebP decode smaller; others stream by lines), turned
-  // upright by its orientation tag, to exactly the box: the pixels need not be square.
-  bool ok = vips_thumbnail(file.source.c_str(), &t[0], p.width, "height", p.height, "size",
-                           VIPS_SIZE_FORCE, "fail_on", VIPS_FAIL_ON_ERROR, nullptr) == 0 &&
-            vips_colourspace(t[0], &t[1], VIPS_INTERPRETATION_sRGB, nullptr) == 0;
+  bool ok = shrink(f, h, p, context, &t[0], error);
   if (ok) {
     // Transparent parts show as the screen's black.
+    ok = vips_colourspace(t[0], &t[1], VIPS_INTERPRETATION_sRGB, nullptr) == 0;
     VipsImage* opaque = t[1];
-    if (vips_image_hasalpha(t[1])) {
+    if (ok && vips_image_hasalpha(t[1])) {
       ok = vips_flatten(t[1], &t[2], nullptr) == 0;
       opaque = t[2];
     }
     ok = ok && vips_cast_uchar(opaque, &t[3], nullptr) == 0 &&
-         vips_embed(t[3], &t[4], p.x, p.y, p.canvasWidth, p.canvasHeight, "extend",
-                    VIPS_EXTEND_BLACK, nullptr) == 0 &&
-         vips_gifsave(t[4], target.c_str(), "bitdepth", bitDepthFor(file.colours), "dither", 1.0,
-                      "effort", 4, nullptr) == 0;
+         vips_embed(t[3], &t[4], p.x, p.y, p.canvasWidth, p.canvasHeight, "extend", VIPS_EXTEND_BLACK, nullptr) == 0 &&
+         vips_gifsave(t[4], target.c_str(), "bitdepth", bitDepthFor(file.colours), "dither", 1.0, "effort", 4,
+                      nullptr) == 0;
+    if (!ok) error = vipsError();
   }
-  if (!ok) error = vipsError(file.source);
   g_object_unref(context);
   return ok;
 }

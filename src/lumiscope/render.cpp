@@ -30,6 +30,8 @@
 #include "lumiscope/command_words.h"
 #include "lumiscope/compare.h"
 #include "lumiscope/convert.h"
+#include "lumiscope/quote_name.h"
+#include "lumiscope/scratch_dir.h"
 #include "lumiscope/started_show.h"
 #include "lumiscope/view_plan.h"
 #include "slides/main.h"
@@ -69,21 +71,6 @@ std::string usage() {
          "there and the others go on. Exit code: 0 when every picture was written, 1 when\n"
          "one or more were not, 2 for a bad command line or a machine vpslides refuses.\n"
          "\n";
-}
-
-// A name as it may be printed: control characters escaped.
-std::string printable(const std::string& name) {
-  std::string s;
-  for (const unsigned char c : name) {
-    if (c < 0x20 || c == 0x7F) {
-      char hex[8];
-      std::snprintf(hex, sizeof hex, "\\x%02X", c);
-      s += hex;
-    } else {
-      s += static_cast<char>(c);
-    }
-  }
-  return s;
 }
 
 struct VipsRef {
@@ -302,7 +289,7 @@ int runRender(int argc, char** argv) {
     } else if (w == "-j") {
       const std::string n = argv[++i];
       if (n.empty() || n.size() > 4 || n.find_first_not_of("0123456789") != std::string::npos || std::stoi(n) < 1) {
-        std::cerr << me << ": bad -j '" << printable(n) << "': a number of threads, 1 to 9999\n";
+        std::cerr << me << ": bad -j " << quoteName(n) << ": a number of threads, 1 to 9999\n";
         return 2;
       }
       threads = static_cast<unsigned>(std::stoi(n));
@@ -311,14 +298,14 @@ int runRender(int argc, char** argv) {
     } else if (name == "--mode") {
       const char letter = value.size() == 1 ? static_cast<char>(std::toupper(static_cast<unsigned char>(value[0]))) : 0;
       if (!letter || !std::strchr(kModeLetters, letter)) {
-        std::cerr << me << ": bad --mode '" << printable(value) << "': one mode letter, 1 to 9 or A to Z\n";
+        std::cerr << me << ": bad --mode " << quoteName(value) << ": one mode letter, 1 to 9 or A to Z\n";
         return 2;
       }
       mode = letter;
     } else if (name == "--size") {
       const auto parsed = parseRenderSize(value);
       if (!parsed) {
-        std::cerr << me << ": bad --size '" << printable(value) << "': native, 4:3 or WxH\n";
+        std::cerr << me << ": bad --size " << quoteName(value) << ": native, 4:3 or WxH\n";
         return 2;
       }
       size = *parsed;
@@ -351,7 +338,7 @@ int runRender(int argc, char** argv) {
   }
   std::error_code ec;
   if (!outDir.empty() && !fs::is_directory(outDir, ec) && !fs::create_directories(outDir, ec)) {
-    std::cerr << me << ": cannot make " << printable(outDir) << ": " << ec.message() << "\n";
+    std::cerr << me << ": cannot make " << quoteName(outDir) << ": " << ec.message() << "\n";
     return 2;
   }
 
@@ -365,7 +352,7 @@ int runRender(int argc, char** argv) {
     const fs::path key = fs::weakly_canonical(targets[i], ec);
     const auto [at, fresh] = claimed.emplace(key, i);
     if (!fresh) {
-      outcomes[i] = {true, "writes the same file as " + printable(pictures[at->second])};
+      outcomes[i] = {true, "writes the same file as " + quoteName(pictures[at->second])};
     } else if (fs::equivalent(pictures[i], targets[i], ec)) {
       outcomes[i] = {true, "would be written over itself; use -o or --out-dir"};
     }
@@ -378,20 +365,12 @@ int runRender(int argc, char** argv) {
     std::cerr << me << ": " << facts.startMessage << "\n";
     return 2;
   }
-  std::string tmp = (fs::temp_directory_path(ec) / "lumiscope-XXXXXX").string();
-  if (ec) tmp = "/tmp/lumiscope-XXXXXX";
-  if (!::mkdtemp(tmp.data())) {
+  const ScratchDir scratchDir;
+  if (!scratchDir.ok()) {
     std::cerr << me << ": cannot make a scratch directory\n";
     return 2;
   }
-  struct Cleanup {
-    fs::path dir;
-    ~Cleanup() {
-      std::error_code e;
-      fs::remove_all(dir, e);
-    }
-  } cleanup{tmp};
-  const fs::path scratch = tmp;
+  const fs::path scratch = scratchDir.path();
 
   // One picture, start to end; its outcome's problem is empty when it was written.
   auto renderOne = [&](size_t i) -> std::string {
@@ -403,7 +382,7 @@ int runRender(int argc, char** argv) {
     auto unnamed = [&](std::string message) {
       return message.rfind(source + ": ", 0) == 0 ? message.substr(source.size() + 2) : message;
     };
-    if (!probePicture(source, picture, why)) return unnamed(why);
+    if (!probePicture(source, kDefaultMaxPixels, picture, why)) return unnamed(why);
     ViewOptions options;
     options.mode = mode;
     options.delaySeconds = 1;
@@ -417,7 +396,7 @@ int runRender(int argc, char** argv) {
     f.dosName = name;
     const fs::path file = scratch / name;
     if (f.convert) {
-      if (!convertPicture(f, file.string(), why)) return unnamed(why);
+      if (!convertPicture(f, kDefaultMaxPixels, file.string(), why)) return unnamed(why);
     } else {
       std::error_code e;
       fs::create_symlink(f.source, file, e);
@@ -489,10 +468,10 @@ int runRender(int argc, char** argv) {
       for (; reported < pictures.size() && outcomes[reported].done; ++reported) {
         const Outcome& o = outcomes[reported];
         if (o.problem.empty()) {
-          std::cout << printable(targets[reported].string()) << "\n";
+          std::cout << quoteName(targets[reported].string()) << "\n";
         } else {
           ++failed;
-          std::cerr << me << ": " << printable(pictures[reported]) << ": " << printable(o.problem) << "\n";
+          std::cerr << me << ": " << quoteName(pictures[reported]) << ": " << quoteName(o.problem) << "\n";
         }
       }
       std::cout.flush();

@@ -9,7 +9,6 @@
 
 #include <algorithm>
 #include <charconv>
-#include <csignal>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -19,6 +18,8 @@
 
 #include "lumiscope/command_words.h"
 #include "lumiscope/convert.h"
+#include "lumiscope/quote_name.h"
+#include "lumiscope/scratch_dir.h"
 #include "lumiscope/view_plan.h"
 #include "lumiscope/version.h"
 #include "launch/host_main.h"
@@ -37,10 +38,12 @@ std::string usage() {
   return
       "Usage: lumiscope view [host options] [view options] [DOS options] PICTURE|DIRECTORY...\n"
       "Plays pictures one after another through vpslides on the virtual PC. GIF, RLE and\n"
-      "MacPaint files are shown as they are; JPEG, PNG, WebP, TIFF, BMP and every other\n"
-      "format libvips reads are fitted to the screen (as a 4:3 monitor shows it) and\n"
-      "reduced to a palette with dithering first. A directory stands for the pictures in\n"
-      "it, in name order. Any key ends the show.\n"
+      "MacPaint files are shown as they are; JPEG, PNG, WebP, TIFF and HEIF (through\n"
+      "libvips), BMP, PGM, PPM and TGA (through stb_image) are fitted to the screen (as a\n"
+      "4:3 monitor shows it) and reduced to a palette with dithering first. Other formats\n"
+      "(SVG, PDF, PBM, JPEG XL, JPEG 2000 ...) are not read: libvips reads them only through\n"
+      "loaders it does not trust with hostile files, and those are blocked. A directory\n"
+      "stands for the pictures in it, in name order. Any key ends the show.\n"
       "\n"
       "View options:\n"
       "  --mode=LETTER   the display mode letter for GIF pictures; by default the richest\n"
@@ -51,74 +54,19 @@ std::string usage() {
       "  --no-fit        no fitting: a larger picture is panned to its far corner\n"
       "  --colours=N     colours of a converted picture: 2, 4, 8, 16, 32, 64, 128 or 256\n"
       "                  (default 256); the adapter's own colour rules do the rest\n"
+      "  --max-pixels=N  the most pixels a picture may have (default 268435456, 2^28); an\n"
+      "                  eighth of it for BMP, PGM, PPM, TGA and HEIF, decoded whole\n"
       "DOS options (+C, #J, /A, ...; see vpslides --help) go to vpslides.\n"
       "Exit code: the show's; 2 when nothing could be shown.\n"
       "\n";
 }
 
-bool parseInt(const std::string& text, int lo, int hi, int& out) {
+template <typename Int>
+bool parseInt(const std::string& text, Int lo, Int hi, Int& out) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, out);
   return !text.empty() && ec == std::errc() && ptr == end && out >= lo && out <= hi;
 }
-
-// The scratch directory's files, for the signal handler, which can only reach static data.
-// Filled before the first file is made and not changed while a handler may run.
-struct ScratchRescue {
-  std::vector<std::string> files;  // every name that may be made
-  std::string dir;                 // the directory itself
-  struct sigaction old[2] = {};    // SIGINT and SIGTERM handlers before ours
-};
-ScratchRescue g_scratch;
-constexpr int kEndSignals[] = {SIGINT, SIGTERM};
-
-void removeScratchFromHandler(int sig) {
-  for (const std::string& f : g_scratch.files) ::unlink(f.c_str());
-  ::rmdir(g_scratch.dir.c_str());
-  std::signal(sig, SIG_DFL);
-  std::raise(sig);
-}
-
-// Removes the scratch directory on the normal ways out, and on SIGINT and SIGTERM.
-class Scratch {
- public:
-  Scratch() {
-    std::error_code ec;
-    fs::path base = fs::temp_directory_path(ec);
-    if (ec) base = "/tmp";
-    std::string pattern = (base / "lumiscope-XXXXXX").string();
-    if (::mkdtemp(pattern.data())) dir_ = pattern;
-  }
-  ~Scratch() {
-    if (dir_.empty()) return;
-    std::error_code ec;
-    fs::remove_all(dir_, ec);
-    if (armed_) {
-      for (int i = 0; i < 2; ++i) sigaction(kEndSignals[i], &g_scratch.old[i], nullptr);
-    }
-  }
-  Scratch(const Scratch&) = delete;
-  Scratch& operator=(const Scratch&) = delete;
-
-  bool ok() const { return !dir_.empty(); }
-  const std::string& dir() const { return dir_; }
-
-  // Every file name the run may make, known before the first is made.
-  void arm(const std::vector<std::string>& names) {
-    g_scratch.dir = dir_;
-    g_scratch.files.clear();
-    for (const std::string& n : names) g_scratch.files.push_back((fs::path(dir_) / n).string());
-    struct sigaction sa{};
-    sigemptyset(&sa.sa_mask);
-    sa.sa_handler = removeScratchFromHandler;
-    for (int i = 0; i < 2; ++i) sigaction(kEndSignals[i], &sa, &g_scratch.old[i]);
-    armed_ = true;
-  }
-
- private:
-  std::string dir_;
-  bool armed_ = false;
-};
 
 // A palette file beside a GIF (its name with .VPX, .VPV or .VPW), in either case.
 std::optional<fs::path> paletteBeside(const fs::path& picture, const std::string& ext) {
@@ -153,6 +101,7 @@ void collect(const std::string& word, std::vector<std::string>& paths) {
 int runView(int argc, char** argv) {
   const std::string me = argv[0];
   ViewOptions options;
+  uint64_t maxPixels = kDefaultMaxPixels;
   std::vector<std::string> hostWords, dosWords, pictureWords;
   for (int i = 1; i < argc; ++i) {
     const std::string w = argv[i];
@@ -164,7 +113,13 @@ int runView(int argc, char** argv) {
       options.mode = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
     } else if (name == "--delay") {
       if (!parseInt(value, 0, 3600, options.delaySeconds)) {
-        std::cerr << me << ": bad --delay '" << value << "': a number of seconds, 0 to 3600\n";
+        std::cerr << me << ": bad --delay " << quoteName(value) << ": a number of seconds, 0 to 3600\n";
+        return 2;
+      }
+    } else if (name == "--max-pixels") {
+      if (!parseInt<uint64_t>(value, 1, kMaxPixelsLimit, maxPixels)) {
+        std::cerr << me << ": bad --max-pixels " << quoteName(value) << ": a number of pixels, 1 to "
+                  << kMaxPixelsLimit << "\n";
         return 2;
       }
     } else if (w == "--once") {
@@ -174,12 +129,12 @@ int runView(int argc, char** argv) {
     } else if (name == "--colours" || name == "--colors") {
       int n = 0;
       if (!parseInt(value, 2, 256, n) || (n & (n - 1)) != 0) {
-        std::cerr << me << ": bad --colours '" << value << "': 2, 4, 8, 16, 32, 64, 128 or 256\n";
+        std::cerr << me << ": bad --colours " << quoteName(value) << ": 2, 4, 8, 16, 32, 64, 128 or 256\n";
         return 2;
       }
       options.colours = n;
     } else if (name == "--mode") {
-      std::cerr << me << ": bad --mode '" << value << "': one mode letter\n";
+      std::cerr << me << ": bad --mode " << quoteName(value) << ": one mode letter\n";
       return 2;
     } else if (w.rfind("--", 0) == 0) {
       hostWords.push_back(w);
@@ -218,15 +173,19 @@ int runView(int argc, char** argv) {
   }
   std::vector<std::string> paths;
   for (const std::string& w : pictureWords) collect(w, paths);
+  if (paths.size() > kMaxViewPictures) {
+    std::cerr << me << ": " << paths.size() << " pictures: at most " << kMaxViewPictures << " are shown\n";
+    paths.resize(kMaxViewPictures);
+  }
   std::vector<ViewPicture> pictures;
   for (const std::string& path : paths) {
     ViewPicture p;
     std::error_code ec;
     const std::string absolute = fs::absolute(path, ec).string();
-    if (probePicture(ec ? path : absolute, p, error)) {
+    if (probePicture(ec ? path : absolute, maxPixels, p, error)) {
       pictures.push_back(p);
     } else {
-      std::cerr << me << ": skipped " << path << ": " << error.substr(error.find(": ") + 2) << "\n";
+      std::cerr << me << ": skipped " << quoteName(path) << ": " << quoteName(error) << "\n";
     }
   }
   if (pictures.empty()) {
@@ -234,33 +193,27 @@ int runView(int argc, char** argv) {
     return 2;
   }
 
-  Scratch scratch;
+  ScratchDir scratch;
   if (!scratch.ok()) {
     std::cerr << me << ": cannot make a scratch directory\n";
     return 2;
   }
   ViewPlan plan = planView(pictures, options, facts);
-  std::vector<std::string> names{kViewScriptName};
-  for (const PreparedFile& f : plan.files) {
-    names.push_back(f.dosName);
-    for (const char* ext : kPaletteExtensions) names.push_back(fs::path(f.dosName).replace_extension(ext).string());
-  }
-  scratch.arm(names);
 
-  const fs::path dir = scratch.dir();
+  const fs::path dir = scratch.path();
   std::vector<PreparedFile> shown;
   for (PreparedFile& f : plan.files) {
     const fs::path target = dir / f.dosName;
     if (f.convert) {
-      if (!convertPicture(f, target.string(), error)) {
-        std::cerr << me << ": skipped " << f.source << ": " << error.substr(error.find(": ") + 2) << "\n";
+      if (!convertPicture(f, maxPixels, target.string(), error)) {
+        std::cerr << me << ": skipped " << quoteName(f.source) << ": " << quoteName(error) << "\n";
         continue;
       }
     } else {
       std::error_code ec;
       fs::create_symlink(f.source, target, ec);
       if (ec) {
-        std::cerr << me << ": skipped " << f.source << ": " << ec.message() << "\n";
+        std::cerr << me << ": skipped " << quoteName(f.source) << ": " << ec.message() << "\n";
         continue;
       }
       // The show reads a GIF's palette files by the picture's own name.
@@ -281,7 +234,7 @@ int runView(int argc, char** argv) {
     std::ofstream script(dir / kViewScriptName, std::ios::binary);
     script << viewScript(plan);
     if (!script.flush()) {
-      std::cerr << me << ": cannot write the script in " << dir.string() << "\n";
+      std::cerr << me << ": cannot write the script in " << quoteName(dir.string()) << "\n";
       return 2;
     }
   }

@@ -88,9 +88,10 @@ ViewPlan planView(const std::vector<ViewPicture>& pictures, const ViewOptions& o
   const std::optional<ScreenBox> screen = modeScreen(plan.mode, facts);
   int number = 0;
   for (const ViewPicture& picture : pictures) {
+    if (static_cast<size_t>(number) == kMaxViewPictures) break;
     PreparedFile file;
     char name[16];
-    std::snprintf(name, sizeof name, "P%04d", ++number % 10000);
+    std::snprintf(name, sizeof name, "P%04d", ++number);
     file.dosName = std::string(name) + extensionOf(picture.kind);
     file.source = picture.source;
     file.convert = picture.kind == SourceKind::Convert;

@@ -63,6 +63,9 @@ struct ViewPlan {
 };
 
 inline constexpr const char* kViewScriptName = "VIEW.SCR";
+// Pictures are named P0001 ... P9999, then P10000 ... P9999999: eight characters, a DOS
+// name, never the same twice.
+inline constexpr size_t kMaxViewPictures = 9999999;
 
 // The richest mode the started show offers: "8" on MCGA and VGA, "7" on EGA, "R" with
 // the PCjr modes, "1" on CGA, "H" on Hercules (and where nothing is known).
@@ -73,6 +76,7 @@ std::optional<ScreenBox> modeScreen(char letter, const ShowFacts& facts);
 // A picture of w x h fitted into the screen as a 4:3 monitor shows it, centred.
 Placement fitPicture(int width, int height, ScreenBox screen);
 
+// Pictures beyond kMaxViewPictures are left out.
 ViewPlan planView(const std::vector<ViewPicture>& pictures, const ViewOptions& options,
                   const ShowFacts& facts);
 // The script of the plan's files (lines ended by CR LF); a file dropped from the plan

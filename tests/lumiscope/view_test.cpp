@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <set>
 #include <string>
 #include <thread>
 #include <vector>
@@ -128,15 +129,30 @@ TEST(ViewPlan, TheScriptShowsEachKindAsTheDemonstrationDoes) {
   EXPECT_EQ(viewScript(unfitted).substr(viewScript(unfitted).find("FP0001")), "FP0001.GIF\r\nM8\r\nPR\r\n");
 }
 
+TEST(ViewPlan, PictureNamesNeverWrapPastTheFourDigits) {
+  const ShowFacts vga = factsFor("vga");
+  const std::vector<ViewPicture> many(10001, ViewPicture{"/a/photo.jpg", SourceKind::Convert, 640, 480});
+  const ViewPlan plan = planView(many, ViewOptions{}, vga);
+  ASSERT_EQ(plan.files.size(), 10001u);
+  EXPECT_EQ(plan.files[9998].dosName, "P9999.GIF");
+  EXPECT_EQ(plan.files[9999].dosName, "P10000.GIF");
+  EXPECT_EQ(plan.files[10000].dosName, "P10001.GIF");
+  std::set<std::string> names;
+  for (const PreparedFile& f : plan.files) names.insert(f.dosName);
+  EXPECT_EQ(names.size(), plan.files.size()) << "two pictures share a name";
+}
+
 // Test pictures, drawn by ImageMagick:
 //   photo.jpg     640x480: an orange-to-blue ramp, a pale disc, a black block
 //   drawing.png   640x480: white shapes on black, which every adapter shows as they are
 //   portrait.png  300x600: the same kind of drawing, upright
+//   photo.bmp, photo.ppm, drawing.pgm, and photo.tga by netpbm: the same pictures in
+//                 the formats stb_image reads
 fs::path testPictures() {
-  const fs::path dir = fs::temp_directory_path() / "lumi-view-pictures";
-  if (fs::exists(dir / "portrait.png")) return dir;
+  const fs::path dir = fs::temp_directory_path() / "lumi-view-pictures-2";
+  if (fs::exists(dir / "drawing.pgm")) return dir;
   // Drawn aside and moved in whole, as tests running side by side may both draw them.
-  const fs::path drawing = fs::temp_directory_path() / ("lumi-view-pictures-" + std::to_string(::getpid()));
+  const fs::path drawing = fs::temp_directory_path() / ("lumi-view-pictures-2-" + std::to_string(::getpid()));
   fs::create_directories(drawing);
   const std::string d = "'" + drawing.string() + "/";
   EXPECT_EQ(runCommand("convert -size 480x640 gradient:'#e08020'-'#2040e0' -rotate 90 -fill '#f0f0a0' "
@@ -146,6 +162,13 @@ fs::path testPictures() {
                        "-draw 'rectangle 420,40 600,200' " + d + "drawing.png'").code, 0);
   EXPECT_EQ(runCommand("convert -size 300x600 xc:black -fill white -draw 'circle 150,180 150,60' "
                        "-draw 'rectangle 40,420 260,520' " + d + "portrait.png'").code, 0);
+  // ImageMagick 6.9 stores TGA rows the other way up from netpbm and stb_image: netpbm
+  // writes the TGA and reads it back for the reference.
+  EXPECT_EQ(runCommand("jpegtopnm " + d + "photo.jpg' | ppmtotga -rgb > " + d + "photo.tga'").code, 0);
+  for (const char* to : {"photo.bmp", "photo.ppm"}) {
+    EXPECT_EQ(runCommand("convert " + d + "photo.jpg' -type TrueColor " + d + to + "'").code, 0);
+  }
+  EXPECT_EQ(runCommand("convert " + d + "drawing.png' -type Grayscale " + d + "drawing.pgm'").code, 0);
   std::error_code ec;
   fs::rename(drawing, dir, ec);
   fs::remove_all(drawing, ec);
@@ -167,7 +190,7 @@ class ViewShows : public ::testing::TestWithParam<ShowCase> {};
 TEST_P(ViewShows, TheSnapshotIsTheSourceFittedToTheScreen) {
   const ShowCase& c = GetParam();
   const fs::path pictures = testPictures();
-  const fs::path dir = fs::temp_directory_path() / (std::string("lumi-view-") + c.machine + "-" + c.picture);
+  const fs::path dir = fs::temp_directory_path() / ("lumi-view-" + std::to_string(::getpid()) + "-" + c.machine + "-" + c.picture);
   fs::remove_all(dir);
   fs::create_directories(dir / "tmp");
   const CommandRun r = runCommand("TMPDIR='" + (dir / "tmp").string() + "' '" + (kApps / "lumiscope").string() +
@@ -189,7 +212,9 @@ TEST_P(ViewShows, TheSnapshotIsTheSourceFittedToTheScreen) {
   ASSERT_EQ(shown.height, c.screen.height);
   // ImageMagick fits the source the same way, on black.
   const fs::path ref = dir / "ref.ppm";
-  ASSERT_EQ(runCommand("convert '" + (pictures / c.picture).string() + "' -resize " + std::to_string(c.box.width) +
+  const std::string source = "'" + (pictures / c.picture).string() + "'";
+  const bool tga = fs::path(c.picture).extension() == ".tga";
+  ASSERT_EQ(runCommand((tga ? "tgatoppm " + source + " | convert ppm:-" : "convert " + source) + " -resize " + std::to_string(c.box.width) +
                        "x" + std::to_string(c.box.height) + "! -background black -gravity center -extent " +
                        std::to_string(c.screen.width) + "x" + std::to_string(c.screen.height) + " -type TrueColor -depth 8 '" +
                        ref.string() + "'").code, 0);
@@ -210,6 +235,10 @@ INSTANTIATE_TEST_SUITE_P(
     Machines, ViewShows,
     ::testing::Values(ShowCase{"vga", "photo.jpg", {320, 200}, {320, 200}, false, 6},
                       ShowCase{"vga", "portrait.png", {320, 200}, {120, 200}, false, 6},
+                      ShowCase{"vga", "photo.bmp", {320, 200}, {320, 200}, false, 6},
+                      ShowCase{"vga", "photo.ppm", {320, 200}, {320, 200}, false, 6},
+                      ShowCase{"vga", "photo.tga", {320, 200}, {320, 200}, false, 6},
+                      ShowCase{"cga", "drawing.pgm", {320, 200}, {320, 200}, true, 6},
                       ShowCase{"cga", "drawing.png", {320, 200}, {320, 200}, true, 6},
                       ShowCase{"cga", "portrait.png", {320, 200}, {120, 200}, true, 6},
                       ShowCase{"herc", "drawing.png", {720, 348}, {720, 348}, true, 6},
@@ -222,7 +251,7 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(ViewBadFiles, AreNamedAndSkippedAndNothingShownIsExitCodeTwo) {
   const fs::path pictures = testPictures();
-  const fs::path dir = fs::temp_directory_path() / "lumi-view-bad";
+  const fs::path dir = fs::temp_directory_path() / ("lumi-view-bad-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   {
@@ -247,7 +276,7 @@ TEST(ViewBadFiles, AreNamedAndSkippedAndNothingShownIsExitCodeTwo) {
 // ImageMagick's loader claims MacPaint files and then fails on them; they must reach
 // the show as they are, with or without their extension.
 TEST(ViewShowKinds, MacPaintAndRlePicturesAreShownNotSkipped) {
-  const fs::path dir = fs::temp_directory_path() / "lumi-view-kinds";
+  const fs::path dir = fs::temp_directory_path() / ("lumi-view-kinds-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   fs::copy_file(kApps / "MOON.MAC", dir / "MOON.MAC");
@@ -284,11 +313,12 @@ void writeHugePng(const fs::path& path, int size) {
 }
 
 TEST(ViewHugePicture, IsFittedWithoutBeingHeldWhole) {
-  const fs::path dir = fs::temp_directory_path() / "lumi-view-huge";
+  const fs::path dir = fs::temp_directory_path() / ("lumi-view-huge-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   writeHugePng(dir / "huge.png", 20000);
-  const CommandRun r = runCommand("'" + (kApps / "lumiscope").string() + "' view --display=png:'" +
+  // 400 million pixels: more than allowed by default.
+  const CommandRun r = runCommand("'" + (kApps / "lumiscope").string() + "' view --max-pixels=400000000 --display=png:'" +
                                   (dir / "png").string() + "' --once --delay=1 '" + (dir / "huge.png").string() +
                                   "' 2>&1");
   ASSERT_EQ(r.code, 0) << r.output;
@@ -325,8 +355,8 @@ struct Child {
 
 TEST(ViewScratch, IsRemovedWhenTheShowIsEndedBySignals) {
   const fs::path pictures = testPictures();
-  for (int sig : {SIGTERM, SIGINT}) {
-    const fs::path tmp = fs::temp_directory_path() / ("lumi-view-signal-" + std::to_string(sig));
+  for (int sig : {SIGTERM, SIGINT, SIGHUP}) {
+    const fs::path tmp = fs::temp_directory_path() / ("lumi-view-signal-" + std::to_string(::getpid()) + "-" + std::to_string(sig));
     fs::remove_all(tmp);
     fs::create_directories(tmp);
     const std::string lumiscope = (kApps / "lumiscope").string();
@@ -360,6 +390,22 @@ TEST(ViewScratch, IsRemovedWhenTheShowIsEndedBySignals) {
     EXPECT_TRUE(fs::is_empty(tmp)) << "the scratch directory is left behind after signal " << sig;
     fs::remove_all(tmp);
   }
+}
+
+// With neither window nor terminal the show prints its last text screen at the end, into
+// a pipe whose reader has long gone: SIGPIPE ends the run.
+TEST(ViewScratch, IsRemovedWhenTheOutputPipeIsClosed) {
+  const fs::path pictures = testPictures();
+  const fs::path tmp = fs::temp_directory_path() / ("lumi-view-sigpipe-" + std::to_string(::getpid()));
+  fs::remove_all(tmp);
+  fs::create_directories(tmp);
+  const CommandRun r = runCommand("unset DISPLAY WAYLAND_DISPLAY; TMPDIR=" + testing::quote(tmp.string()) + " " +
+                                  testing::quote((kApps / "lumiscope").string()) + " view --once --delay=1 " +
+                                  testing::quote((pictures / "photo.jpg").string()) +
+                                  " </dev/null 2>/dev/null | true; echo done");
+  EXPECT_EQ(r.output, "done\n");
+  EXPECT_TRUE(fs::is_empty(tmp)) << "the scratch directory is left behind after SIGPIPE";
+  fs::remove_all(tmp);
 }
 
 }  // namespace
