@@ -15,7 +15,7 @@ setup         textscreen pc
 video         decode textscreen pc
 decode        pc
 textscreen    pc
-pc            host/display.h host/pc_keys.h host/cp437.h
+pc            host/display.h host/pc_keys.h host/cp437.h host/safe_file.h
 host
 '
 

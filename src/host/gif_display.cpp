@@ -7,6 +7,7 @@
 #include <gif_lib.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <stdexcept>
 #include <system_error>
 #include <unordered_map>
@@ -49,11 +50,10 @@ int distance(uint32_t a, uint32_t b) {
   return dr * dr + dg * dg + db * db;
 }
 
-void put16(std::FILE* f, uint64_t at, int value) {
+bool put16(std::FILE* f, uint64_t at, int value) {
   const unsigned char b[2] = {static_cast<unsigned char>(value & 0xFF),
                               static_cast<unsigned char>(value >> 8 & 0xFF)};
-  std::fseek(f, static_cast<long>(at), SEEK_SET);
-  std::fwrite(b, 1, 2, f);
+  return std::fseek(f, static_cast<long>(at), SEEK_SET) == 0 && std::fwrite(b, 1, 2, f) == 2;
 }
 
 }  // namespace
@@ -65,30 +65,19 @@ int writeOut(GifFileType* gif, const unsigned char* data, int n) {
   return static_cast<int>(done);
 }
 
-GifDisplay::GifDisplay(const fs::path& file) : path_(file), partial_(file) {
-  partial_ += ".part";
-  out_ = std::fopen(partial_.c_str(), "w+b");
-  if (!out_) {
-    throw std::runtime_error("cannot write " + path_.string() + ": " +
-                             std::system_category().message(errno));
-  }
+GifDisplay::GifDisplay(const fs::path& file) : path_(file) {
+  if (const std::error_code ec = file_.open(file)) throw std::runtime_error(writeFailure(path_, ec));
+  out_ = file_.stream();
+  if (!out_) throw std::runtime_error(writeFailure(path_, std::error_code(errno, std::system_category())));
   int error = 0;
   gif_ = EGifOpen(this, writeOut, &error);
-  if (!gif_) {
-    std::fclose(out_);
-    out_ = nullptr;
-    throw std::runtime_error("cannot write " + path_.string() + ": " + GifErrorString(error));
-  }
+  if (!gif_) throw std::runtime_error("cannot write " + printableName(path_) + ": " + GifErrorString(error));
   EGifSetGifVersion(gif_, true);
 }
 
+// An unfinished recording goes with file_.
 GifDisplay::~GifDisplay() {
   if (gif_) EGifCloseFile(gif_, nullptr);
-  if (out_) {
-    std::fclose(out_);
-    std::error_code ignored;
-    fs::remove(partial_, ignored);
-  }
 }
 
 void GifDisplay::tick(uint64_t machineNs, const FrameSource& screens) {
@@ -188,7 +177,7 @@ void GifDisplay::writeFrame(const Frame& frame, int delayCs) {
   GifFreeMapObject(map);
   maxWidth_ = std::max(maxWidth_, width);
   maxHeight_ = std::max(maxHeight_, height);
-  if (!ok) throw std::runtime_error("cannot write " + path_.string() + ": " + GifErrorString(gif_->Error));
+  if (!ok) throw std::runtime_error("cannot write " + printableName(path_) + ": " + GifErrorString(gif_->Error));
 }
 
 void GifDisplay::close() {
@@ -196,22 +185,18 @@ void GifDisplay::close() {
   int error = 0;
   const bool ok = EGifCloseFile(gif_, &error) == GIF_OK;
   gif_ = nullptr;
-  if (!ok) throw std::runtime_error("cannot write " + path_.string() + ": " + GifErrorString(error));
+  if (!ok) throw std::runtime_error("cannot write " + printableName(path_) + ": " + GifErrorString(error));
   // The animation is as large as its largest frame; smaller frames sit in its middle.
-  put16(out_, 6, maxWidth_);
-  put16(out_, 8, maxHeight_);
-  for (size_t i = 0; i < imageAt_.size(); ++i) {
-    put16(out_, imageAt_[i] + 1, (maxWidth_ - imageWidth_[i]) / 2);
-    put16(out_, imageAt_[i] + 3, (maxHeight_ - imageHeight_[i]) / 2);
+  bool patched = put16(out_, 6, maxWidth_) && put16(out_, 8, maxHeight_);
+  for (size_t i = 0; patched && i < imageAt_.size(); ++i) {
+    patched = put16(out_, imageAt_[i] + 1, (maxWidth_ - imageWidth_[i]) / 2) &&
+              put16(out_, imageAt_[i] + 3, (maxHeight_ - imageHeight_[i]) / 2);
   }
-  const bool flushed = std::fflush(out_) == 0;
-  std::fclose(out_);
+  std::error_code ec = patched ? file_.commit() : std::error_code(errno ? errno : EIO, std::system_category());
   out_ = nullptr;
-  std::error_code ec;
-  if (flushed) fs::rename(partial_, path_, ec);
-  if (!flushed || ec) {
-    fs::remove(partial_, ec);
-    throw std::runtime_error("cannot write " + path_.string());
+  if (ec) {
+    file_.abandon();
+    throw std::runtime_error(writeFailure(path_, ec));
   }
 }
 

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "host/display.h"
+#include "host/safe_file.h"
 #include "host/settle.h"
 
 struct GifFileType;
@@ -19,14 +20,17 @@ namespace lumi::host {
 
 class GifDisplay : public Display {
  public:
-  // Throws std::runtime_error when the file cannot be made.
+  // Throws std::runtime_error when the file cannot be made. The file appears only when
+  // the whole recording is on the disk; until then it is written under a hidden name
+  // beside it, removed again when the recording fails.
   explicit GifDisplay(const std::filesystem::path& file);
   ~GifDisplay() override;
   GifDisplay(const GifDisplay&) = delete;
   GifDisplay& operator=(const GifDisplay&) = delete;
 
   void tick(uint64_t machineNs, const FrameSource& screens) override;
-  // Writes the last frame and completes the file.
+  // Writes the last frame and completes the file; throws std::runtime_error when any
+  // write failed, and no file then appears.
   void finish(uint64_t machineNs, const FrameSource& screens, int exitCode) override;
 
  private:
@@ -43,8 +47,8 @@ class GifDisplay : public Display {
   void close();
 
   std::filesystem::path path_;        // the finished file
-  std::filesystem::path partial_;     // written here, renamed at the end
-  std::FILE* out_ = nullptr;          // the file being written
+  SafeFile file_;                     // the recording until it is complete
+  std::FILE* out_ = nullptr;          // file_'s stream
   uint64_t written_ = 0;              // bytes handed to out_
   GifFileType* gif_ = nullptr;        // giflib's writer
   SettleWatch watch_;                 // when a frame is due

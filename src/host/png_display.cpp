@@ -5,12 +5,13 @@
 #include <png.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
 #include <stdexcept>
 #include <system_error>
 
 #include "host/cp437.h"
+#include "host/safe_file.h"
 
 namespace lumi::host {
 
@@ -32,19 +33,18 @@ void writePng(const fs::path& path, const Frame& frame) {
   image.width = width;
   image.height = height;
   image.format = PNG_FORMAT_RGB;
-  // Written beside the target and renamed, so a watcher never sees half a picture.
-  fs::path partial = path;
-  partial += ".part";
-  if (png_image_write_to_file(&image, partial.c_str(), 0, rgb.data(), 0, nullptr) == 0) {
+  // Put in place only when whole, so that a watcher never sees half a picture.
+  SafeFile file;
+  std::error_code ec = file.open(path);
+  std::FILE* out = ec ? nullptr : file.stream();
+  if (!ec && !out) ec = std::error_code(errno, std::system_category());
+  if (ec) throw std::runtime_error(writeFailure(path, ec));
+  if (png_image_write_to_stdio(&image, out, 0, rgb.data(), 0, nullptr) == 0) {
     std::string why = image.message;
     png_image_free(&image);
-    std::error_code ignored;
-    fs::remove(partial, ignored);
-    throw std::runtime_error("cannot write " + path.string() + ": " + why);
+    throw std::runtime_error("cannot write " + printableName(path) + ": " + why);
   }
-  std::error_code ec;
-  fs::rename(partial, path, ec);
-  if (ec) throw std::runtime_error("cannot write " + path.string() + ": " + ec.message());
+  if ((ec = file.commit())) throw std::runtime_error(writeFailure(path, ec));
 }
 
 std::string screenText(const TextCells& cells) {
@@ -66,10 +66,9 @@ std::string screenText(const TextCells& cells) {
 namespace {
 
 void writeText(const fs::path& path, const std::string& text) {
-  std::ofstream f(path, std::ios::binary | std::ios::trunc);
-  f << text;
-  f.close();
-  if (!f) throw std::runtime_error("cannot write " + path.string());
+  if (const std::error_code ec = writeFileSafely(path, text.data(), text.size())) {
+    throw std::runtime_error(writeFailure(path, ec));
+  }
 }
 
 // Screen names come from the machine; keep them to plain file-name characters.

@@ -18,13 +18,8 @@ inline constexpr const char* kWriteErrorText =
 void loadSettings(SetupEditor& e);
 
 // Copies the colour table and the 480-line mode into the record and writes the file.
-// Ends the program with exit code 2 and the write-error line when that fails.
+// Ends the program with exit code 2 and the write-error line when that fails; the file
+// then holds the settings it held before.
 void saveSettings(SetupEditor& e);
-
-// Names beside the settings file that a save passes through: the new record is written
-// under the first and put in place only when complete; the old file waits under the
-// second until then.
-std::string pendingSettingsName(const std::string& settingsPath);
-std::string previousSettingsName(const std::string& settingsPath);
 
 }  // namespace lumi::setup

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+#include "host/fake_source.h"
+#include "host/file_limit.h"
 #include "host/null_display.h"
 #include "host/png_display.h"
 
@@ -18,36 +20,6 @@ namespace {
 
 namespace fs = std::filesystem;
 constexpr uint64_t kMs = 1'000'000;
-
-// A screen whose content the test sets directly.
-struct FakeScreen {
-  std::string name;    // "" on a single-screen machine
-  uint64_t gen = 1;    // bumped by the test on every change
-  Frame frame;         // what renderScreen hands out
-};
-
-class FakeSource : public FrameSource {
- public:
-  std::vector<FakeScreen> screens;
-  mutable int renders = 0;  // renderScreen calls
-
-  int screenCount() const override { return static_cast<int>(screens.size()); }
-  std::string screenName(int s) const override { return screens[static_cast<size_t>(s)].name; }
-  uint64_t screenGeneration(int s) const override { return screens[static_cast<size_t>(s)].gen; }
-  void renderScreen(int s, Frame& out) const override {
-    ++renders;
-    out = screens[static_cast<size_t>(s)].frame;
-  }
-};
-
-// A small picture whose pixels all differ, seeded so that two seeds give two pictures.
-Frame graphicsFrame(uint32_t seed, int w = 5, int h = 3) {
-  Frame f;
-  f.width = w;
-  f.height = h;
-  for (int i = 0; i < w * h; ++i) f.pixels.push_back((seed * 0x9E3779B9u + i * 0x010203u) & 0xFFFFFF);
-  return f;
-}
 
 // An 80x25 text screen with a box in the top-left corner and a few special codes.
 Frame textFrame(uint32_t seed) {
@@ -274,6 +246,69 @@ TEST_F(PngDisplayTest, OddFramesStillMakeReadableFiles) {
   ASSERT_EQ(back.pixels.size(), 16u);
   EXPECT_EQ(back.pixels[15], 0u);
   EXPECT_EQ(readAll(dir_ / "0001-screen2.txt"), "   \n   \n");
+}
+
+// Links planted in a shared snapshot directory under the names of the next snapshot and
+// of the temporary files of earlier versions: the snapshot takes its names without
+// writing through any of them.
+TEST_F(PngDisplayTest, PlantedLinksAreNotWrittenThrough) {
+  fs::create_directories(dir_ / "shots");
+  const fs::path victim = dir_ / "victim";
+  std::ofstream(victim) << "keep";
+  for (const char* name : {"0001.png.part", "0001.txt", "0002.png"}) fs::create_symlink(victim, dir_ / "shots" / name);
+  FakeSource src;
+  src.screens.push_back({"", 1, textFrame(1)});
+  PngDisplay d(dir_ / "shots");
+  d.finish(0, src, 0);
+  src.screens[0].gen = 2;
+  src.screens[0].frame = textFrame(2);
+  d.finish(200 * kMs, src, 0);
+  EXPECT_EQ(readAll(victim), "keep");
+  EXPECT_EQ(files(dir_ / "shots"), (Names{"0001.png", "0001.png.part", "0001.txt", "0002.png", "0002.txt"}));
+  for (const char* name : {"0001.png", "0001.txt", "0002.png"}) {
+    EXPECT_TRUE(fs::is_regular_file(fs::symlink_status(dir_ / "shots" / name))) << name;
+  }
+  EXPECT_EQ(readPng(dir_ / "shots" / "0002.png").pixels, textFrame(2).pixels);
+  EXPECT_TRUE(fs::is_symlink(dir_ / "shots" / "0001.png.part"));
+}
+
+// A snapshot that cannot be written whole is an error naming it, and leaves no file:
+// neither a part of it nor the temporary one.
+TEST_F(PngDisplayTest, FailedSnapshotLeavesNothing) {
+  const struct Case {
+    const char* what;
+    rlim_t limit;     // bytes a file may hold
+    bool dirInTheWay; // 0001.png is a directory
+  } cases[] = {
+      {"no room at all", 0, false},
+      {"room for part of the picture", 300, false},
+      {"a directory in the way", RLIM_INFINITY, true},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(dir_);
+    fs::create_directories(dir_);
+    if (c.dirInTheWay) fs::create_directories(dir_ / "0001.png");
+    const int code = underFileSizeLimit(c.limit, [&] {
+      FakeSource src;
+      src.screens.push_back({"", 1, graphicsFrame(3, 64, 64)});
+      PngDisplay d(dir_);
+      d.finish(0, src, 0);
+    });
+    EXPECT_EQ(code, 2) << c.what;
+    EXPECT_EQ(files(), c.dirInTheWay ? Names{"0001.png"} : Names{}) << c.what;
+  }
+  // The message names the file.
+  fs::remove_all(dir_);
+  fs::create_directories(dir_ / "0001.png");
+  FakeSource src;
+  src.screens.push_back({"", 1, graphicsFrame(3)});
+  PngDisplay d(dir_);
+  try {
+    d.finish(0, src, 0);
+    ADD_FAILURE() << "expected an error";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find("0001.png"), std::string::npos) << e.what();
+  }
 }
 
 TEST(NullDisplay, IgnoresEverything) {

@@ -157,6 +157,14 @@ class Dos {
   DosError remove(std::string_view dosName);
   // Function 56h: fails with AccessDenied when the new name exists already.
   DosError rename(std::string_view oldName, std::string_view newName);
+  // Not a DOS function: a file's whole contents replaced at once, for a program that
+  // keeps a small file it always writes whole. Nothing but that name is touched: the
+  // contents reach the disk under a unique hidden name beside the file and then take its
+  // name, or, where no room is left for them, an old file at least as long takes them in
+  // its own space. A name that is a link keeps the link and replaces the file it names.
+  // A read-only file or a directory gives AccessDenied; a failure leaves the old file
+  // as it was.
+  DosError replaceFile(std::string_view dosName, const uint8_t* data, uint32_t n);
   // Number of handles in use, devices included.
   int openHandles() const;
 
