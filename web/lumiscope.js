@@ -97,6 +97,43 @@ function screenshot() {
   });
 }
 
+// A screen as `lumiscope render --size=4:3` writes it (src/lumiscope/render.cpp): the
+// smallest 4:3 area as wide and as high as the screen, widths in fours, reached as the
+// window reaches it: whole pixels first, then one smooth step (src/host/placement.h).
+function fourThree(s) {
+  const w = s.native.width;
+  const h = s.native.height;
+  const width = Math.ceil(Math.max(w, Math.floor((h * 4 + 2) / 3)) / 4) * 4;
+  const height = width / 4 * 3;
+  const sx = Math.max(1, Math.floor(width / w));
+  const sy = Math.max(1, Math.floor(height / h));
+  const sharp = document.createElement('canvas');
+  sharp.width = w * sx;
+  sharp.height = h * sy;
+  const whole = sharp.getContext('2d');
+  whole.imageSmoothingEnabled = false;
+  whole.drawImage(s.native, 0, 0, sharp.width, sharp.height);
+  const out = document.createElement('canvas');
+  out.width = width;
+  out.height = height;
+  const smooth = out.getContext('2d');
+  smooth.imageSmoothingEnabled = true;
+  smooth.imageSmoothingQuality = 'low';
+  smooth.drawImage(sharp, 0, 0, width, height);
+  return out;
+}
+
+function downloadPng() {
+  shots++;
+  screens.forEach((s) => {
+    if (!s.frames) return;
+    const link = document.createElement('a');
+    link.download = `${current.program}-${String(shots).padStart(4, '0')}${s.name ? '-' + s.name : ''}-4x3.png`;
+    link.href = fourThree(s).toDataURL('image/png');
+    link.click();
+  });
+}
+
 function fullscreen() {
   if (document.fullscreenElement) document.exitFullscreen();
   else screensBox.requestFullscreen?.();
@@ -336,6 +373,7 @@ $('machine').addEventListener('change', startPicked);
 $('program').addEventListener('change', startPicked);
 $('start').addEventListener('click', startPicked);
 $('screenshot').addEventListener('click', screenshot);
+$('download-png').addEventListener('click', downloadPng);
 
 const query = new URLSearchParams(location.search);
 const wanted = { program: query.get('program') || 'vpslides', script: (query.get('script') || '').toUpperCase() };

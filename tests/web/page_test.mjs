@@ -133,6 +133,19 @@ async function samePng(page, a, b) {
   }, urls);
 }
 
+// The sizes of two png files and the mean difference of their channels, decoded by the
+// browser.
+async function pngDifference(page, a, b) {
+  const urls = [a, b].map((f) => 'data:image/png;base64,' + fs.readFileSync(f).toString('base64'));
+  return page.evaluate(async (urls) => {
+    const [p, q] = await Promise.all(urls.map((url) => pngPixels(url)));
+    let sum = 0;
+    const n = Math.min(p.data.length, q.data.length);
+    for (let i = 0; i < n; i++) if (i % 4 !== 3) sum += Math.abs(p.data[i] - q.data[i]);
+    return { size: `${p.width}x${p.height} ${q.width}x${q.height}`, mean: sum / (n * 3 / 4) };
+  }, urls);
+}
+
 // Native vpsetup: a copy in a folder of its own, so VUPIX.CFG is written beside it.
 function nativeSetup(keyScript) {
   const dir = path.join(scratch, 'setup');
@@ -186,6 +199,17 @@ try {
     await download.saveAs(saved);
     expect(await samePng(page, saved, path.join(shots, pictures[pictures.length - 1])),
            `the screenshot ${download.suggestedFilename()} is not the native picture`);
+    // "Download PNG" saves it at 4:3 as lumiscope render does: the 640x200 screen doubled
+    // down by whole pixels, then smoothly to 640x480 (ImageMagick's linear resize of the
+    // doubled snapshot, within the two resamplers' rounding).
+    const [wide] = await Promise.all([page.waitForEvent('download'), page.click('#download-png')]);
+    const saved43 = path.join(scratch, wide.suggestedFilename());
+    await wide.saveAs(saved43);
+    const expected43 = path.join(scratch, 'expected-4x3.png');
+    execFileSync('convert', [path.join(shots, pictures[pictures.length - 1]), '-sample', '100%x200%',
+                             '-filter', 'Triangle', '-resize', '640x480!', '-depth', '8', expected43]);
+    const d = await pngDifference(page, saved43, expected43);
+    expect(d.size === '640x480 640x480' && d.mean < 6, `${wide.suggestedFilename()}: ${JSON.stringify(d)}`);
     expect(page.errors.length === 0, page.errors.join('; '));
     await page.context().close();
   });
