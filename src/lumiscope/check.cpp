@@ -20,6 +20,7 @@
 #include "slides/show.h"
 #include "textscreen/utilities.h"
 #include "video/paint_show.h"
+#include "video/mode_select.h"
 #include "video/show.h"
 
 namespace lumi::lumiscope {
@@ -96,12 +97,19 @@ class LineJudge {
     return why;
   }
 
+  // Whether the machine shows mode Z at all, for a picture narrow enough.
+  bool zForNarrowPictures() {
+    const video::OutputOptions& opts = s_.show.output;
+    return opts.allowedModes.test(static_cast<unsigned char>('Z')) &&
+           video::chooseMode('Z', opts.adapterClass, 0, s_.decode.gif.globalColours, opts.mode480).has_value();
+  }
+
   std::string show(const std::string& line) {
     const char letter = line.size() >= 2 ? textscreen::UpCase(line[1]) : '1';
     switch (s_.show.imageKind) {
       case decode::ImageKind::Gif: {
         if (video::acceptLetter(s_.output(), letter)) return "";
-        if (letter == 'Z' || video::translateLetter(letter, s_.show.output.letterScheme) == 'Z') {
+        if (video::translateLetter(letter, s_.show.output.letterScheme) == 'Z' && zForNarrowPictures()) {
           return "mode Z takes only pictures up to 320 pixels wide";
         }
         return "this machine does not show mode " + std::string(1, letter);

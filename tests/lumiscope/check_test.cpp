@@ -81,6 +81,11 @@ INSTANTIATE_TEST_SUITE_P(
                    {8, "does not show MacPaint pictures in mode A"}}},
         CheckCase{"WIDEZ", "ega", "FMAP.GIF\nMZ\nFPLASMA.GIF\nMZ\nM8\n",
                   {{2, "up to 320 pixels wide"}, {5, "does not show mode 8"}}},
+        // These machines refuse Z whatever the picture's width.
+        CheckCase{"ZREFUSEDCGA", "cga", "FMAP.GIF\nMZ\n", {{2, "does not show mode Z"}}},
+        CheckCase{"ZREFUSEDHERC", "herc", "FMAP.GIF\nMZ\n", {{2, "does not show mode Z"}}},
+        CheckCase{"ZREFUSEDMCGA", "mcga", "FMAP.GIF\nMZ\n", {{2, "does not show mode Z"}}},
+        CheckCase{"ZREFUSEDPCJR", "pcjr", "FMAP.GIF\nMZ\n", {{2, "does not show mode Z"}}},
         CheckCase{"PAUSES", "vga", "D 0\nD 31\nD x\nD\nD 5\nD 5s\nD -3\nD 30\n",
                   {{1, "outside 1 to 30"}, {2, "outside 1 to 30"}, {3, "not a whole number"},
                    {4, "without a number"}, {6, "not a whole number"}, {7, "outside 1 to 30"}}},
