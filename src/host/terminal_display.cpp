@@ -214,6 +214,8 @@ class HeldOutput final : public std::streambuf {
     const auto used = static_cast<size_t>(g_rescue.heldLen);
     const size_t room = std::min(kRescuedOutput - used, static_cast<size_t>(n));
     std::memcpy(g_rescue.held + used, s, room);
+    // A signal handler in this thread may read the bytes once the length covers them.
+    std::atomic_signal_fence(std::memory_order_release);
     g_rescue.heldLen = static_cast<sig_atomic_t>(used + room);
     return n;
   }
@@ -323,6 +325,10 @@ TerminalDisplay::TerminalDisplay(const FrontEndOptions& options) : options_(opti
   // off it.
   if (!options_.mute && soundReachesUser(environment)) {
     sound_ = std::make_unique<SpeakerSound>(options_.volume, false);
+    if (!sound_->problem().empty()) {
+      std::cerr << options_.program
+                << ": no sound, tones ring the terminal's bell: " << sound_->problem() << "\n";
+    }
   }
   curses_ = std::make_unique<Curses>();
   curses_->screen = newterm(nullptr, stdout, stdin);
@@ -361,12 +367,11 @@ TerminalDisplay::TerminalDisplay(const FrontEndOptions& options) : options_(opti
   set_escdelay(25);
   leaveok(stdscr, FALSE);
 
-  if (pictures_->caps().protocol != term::Protocol::Symbols) {
-    cell_ = term::cellSizeFromWindow(STDOUT_FILENO);
-    if (cell_.width == 0) {
-      cell_ = term::cellSizeFromQuery(STDIN_FILENO, STDOUT_FILENO, kQueryTimeoutMs, COLS, LINES);
-      cellAsked_ = cell_.width > 0;
-    }
+  // Mosaics need the cell's shape as much as pixel pictures need its size.
+  cell_ = term::cellSizeFromWindow(STDOUT_FILENO);
+  if (cell_.width == 0) {
+    cell_ = term::cellSizeFromQuery(STDIN_FILENO, STDOUT_FILENO, kQueryTimeoutMs, COLS, LINES);
+    cellAsked_ = cell_.width > 0;
   }
 
   const char* noColour = std::getenv("NO_COLOR");
@@ -439,7 +444,7 @@ void TerminalDisplay::handle(const term::KeyAction& action) {
       break;
     case term::KeyAction::Kind::Resize:
       // The cell size may have changed with the window, where the terminal says it.
-      if (!cellAsked_ && pictures_->caps().protocol != term::Protocol::Symbols) {
+      if (!cellAsked_) {
         cell_ = term::cellSizeFromWindow(STDOUT_FILENO);
       }
       forceDraw_ = true;

@@ -417,6 +417,40 @@ TEST_F(TerminalPictures, MosaicsWithoutColoursHaveNoColourSequences) {
   EXPECT_GT(colourSequences(coloured->output()), 100);
 }
 
+// Mosaics are as 4:3 as pictures: cells of 10x16 pixels, told by the window size or
+// answered when asked, take 83 columns of the 100 for the 39 rows above the status
+// line (cells of 8x16 would take all 100), so the rows start in column 9.
+TEST_F(TerminalPictures, MosaicsTakeTheShapeOfTheTerminalsCells) {
+  struct Case {
+    int cellW, cellH;   // in the window size; 0 when it has no pixels
+    const char* reply;  // the answer to the cell size, "" for none
+  };
+  for (const Case& c : {Case{10, 16, ""}, Case{0, 0, "\x1b[6;16;10t"}}) {
+    SCOPED_TRACE(c.cellW);
+    auto run = start({"--terminal-graphics=symbols"}, {"TERM=xterm-256color"}, 100, 40, c.cellW, c.cellH);
+    if (*c.reply) run->replies["\x1b[16t"] = c.reply;
+    run->replies["\x1b[c"] = "\x1b[?62;4c";
+    showAndLeave(*run, "graphics, symbols");
+    EXPECT_NE(run->output().find("\x1b[1;9H"), std::string::npos);
+    EXPECT_NE(run->output().find("\x1b[39;9H"), std::string::npos);
+  }
+}
+
+// Without a sound card, the sound library's complaints (eight lines of alsa-lib's) stay
+// off the terminal; one line says there is no sound.
+TEST_F(TerminalPictures, NoSoundCardIsOneLineNotTheSoundLibrarysOwn) {
+  std::vector<std::string> args = {(kApps / "vpslides").string(), "--display=terminal",
+                                   "--terminal-graphics=symbols", "SHOW.SCR"};
+  PtyRun run(dir_, args, {"TERM=xterm-256color", "LANG=C.UTF-8"}, winsize{40, 100, 0, 0});
+  run.replies["\x1b[c"] = "\x1b[?62;4c";
+  showAndLeave(run, "graphics, symbols");
+  EXPECT_EQ(run.output().find("ALSA lib"), std::string::npos) << run.output().substr(0, 2000);
+  const size_t said = run.output().find("no sound");
+  if (said != std::string::npos) {
+    EXPECT_EQ(run.output().find("no sound", said + 1), std::string::npos);
+  }
+}
+
 TEST_F(TerminalPictures, TwoScreensSideBySideWhenWideElseShiftF12Switches) {
   std::ofstream(dir_ / "DUAL.SCR") << "FSHAPES.GIF\nM5\nW\nQ\n";
   // 170 columns: the script listing at the left, the picture at the right.
