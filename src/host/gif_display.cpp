@@ -12,6 +12,8 @@
 #include <system_error>
 #include <unordered_map>
 
+#include "host/text_dump_display.h"
+
 namespace lumi::host {
 
 namespace fs = std::filesystem;
@@ -84,11 +86,12 @@ void GifDisplay::tick(uint64_t machineNs, const FrameSource& screens) {
   if (watch_.observe(machineNs, screens)) take(pending_.present ? watch_.changedAt() : 0, screens);
 }
 
-void GifDisplay::finish(uint64_t machineNs, const FrameSource& screens, int) {
+void GifDisplay::finish(uint64_t machineNs, const FrameSource& screens, int exitCode) {
   watch_.observe(machineNs, screens);
   if (watch_.pending()) take(pending_.present ? std::min(watch_.changedAt(), machineNs) : 0, screens);
   writePending(machineNs);
   close();
+  printStartUpError(screens, exitCode);
 }
 
 void GifDisplay::take(uint64_t startNs, const FrameSource& screens) {

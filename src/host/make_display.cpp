@@ -8,7 +8,6 @@
 #include <exception>
 
 #include "host/gif_display.h"
-#include "host/null_display.h"
 #include "host/png_display.h"
 #include "host/sdl_display.h"
 #include "host/terminal_display.h"
@@ -37,7 +36,7 @@ std::unique_ptr<Display> makeDisplay(const std::string& choice, const FrontEndOp
   FrontEndOptions options = given;
   if (options.program.empty()) options.program = program_invocation_short_name;
   try {
-    if (choice == "none") return std::make_unique<NullDisplay>();
+    if (choice == "none") return std::make_unique<NoneDisplay>();
     if (choice.rfind("png:", 0) == 0) return std::make_unique<PngDisplay>(choice.substr(4));
     if (choice.rfind("gif:", 0) == 0) return std::make_unique<GifDisplay>(choice.substr(4));
     if (choice == "window") return std::make_unique<SdlDisplay>(options);

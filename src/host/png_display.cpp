@@ -12,6 +12,7 @@
 
 #include "host/cp437.h"
 #include "host/safe_file.h"
+#include "host/text_dump_display.h"
 
 namespace lumi::host {
 
@@ -97,9 +98,10 @@ void PngDisplay::tick(uint64_t machineNs, const FrameSource& screens) {
   if (watch_.observe(machineNs, screens)) snapshot(screens);
 }
 
-void PngDisplay::finish(uint64_t machineNs, const FrameSource& screens, int) {
+void PngDisplay::finish(uint64_t machineNs, const FrameSource& screens, int exitCode) {
   watch_.observe(machineNs, screens);
   if (watch_.pending()) snapshot(screens);
+  printStartUpError(screens, exitCode);
 }
 
 void PngDisplay::snapshot(const FrameSource& screens) {

@@ -37,4 +37,8 @@ void printTextScreens(const FrameSource& screens, std::ostream& out) {
 
 std::ostream& endOfRunStream(int exitCode) { return exitCode == 0 ? std::cout : std::cerr; }
 
+void printStartUpError(const FrameSource& screens, int exitCode) {
+  if (exitCode == 2) printTextScreens(screens, std::cerr);
+}
+
 }  // namespace lumi::host

@@ -17,6 +17,21 @@ void printTextScreens(const FrameSource& screens, std::ostream& out);
 // exit code tells of a failure, so that the reason stays readable beside it.
 std::ostream& endOfRunStream(int exitCode);
 
+// For front ends that show no text: the last text screens on standard error after exit
+// code 2 (a start-up error), where its message would otherwise be lost.
+void printStartUpError(const FrameSource& screens, int exitCode);
+
+// The "none" front end: the run happens, nothing is shown and no key ever arrives; a
+// start-up error's message still reaches standard error.
+class NoneDisplay final : public Display {
+ public:
+  void tick(uint64_t, const FrameSource&) override {}
+  bool wantsTicks() const override { return false; }
+  void finish(uint64_t, const FrameSource& screens, int exitCode) override {
+    printStartUpError(screens, exitCode);
+  }
+};
+
 class TextDumpDisplay : public Display {
  public:
   void tick(uint64_t, const FrameSource&) override {}
