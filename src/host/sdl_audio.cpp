@@ -1,6 +1,8 @@
 // The speaker's sound: see sdl_audio.h.
 #include "host/sdl_audio.h"
 
+#include <dlfcn.h>
+
 #include <algorithm>
 #include <cmath>
 
@@ -14,6 +16,20 @@ constexpr double kFadeSeconds = 0.003;
 constexpr double kCutoffHz = 4500;
 // How far behind the machine the sound runs, so changes land on their sample.
 constexpr double kLatencySeconds = 0.06;
+
+// alsa-lib reports every device it fails to open on standard error, line after line,
+// whatever SDL makes of it; its handler is set through the library SDL itself loads, so
+// that nothing links it where it is not installed.
+void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
+
+void silenceAlsa() {
+  void* alsa = dlopen("libasound.so.2", RTLD_LAZY | RTLD_LOCAL);
+  if (!alsa) return;
+  using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+  using SetHandler = int (*)(Handler);
+  if (auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(&quietAlsa);
+  // Kept loaded: the handler must outlive every use SDL makes of the library.
+}
 
 }  // namespace
 
@@ -66,7 +82,11 @@ void ToneSynth::render(float* out, int n) {
 
 SpeakerSound::SpeakerSound(int volume, bool mute) {
   if (mute || volume <= 0) return;
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+  silenceAlsa();
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    problem_ = SDL_GetError();
+    return;
+  }
   subsystem_ = true;
   SDL_AudioSpec want{};
   want.freq = 48000;
@@ -81,7 +101,10 @@ SpeakerSound::SpeakerSound(int volume, bool mute) {
   synth_ = std::make_unique<ToneSynth>(rate_, volume);
   SDL_AudioSpec have{};
   device_ = SDL_OpenAudioDevice(nullptr, 0, &want, &have, 0);
-  if (device_ == 0) return;
+  if (device_ == 0) {
+    problem_ = SDL_GetError();
+    return;
+  }
   SDL_PauseAudioDevice(device_, 0);
 }
 

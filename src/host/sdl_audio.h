@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <string>
 #include <vector>
 
 namespace lumi::host {
@@ -67,6 +68,8 @@ class SpeakerSound {
   // The speaker changed at machine time machineNs.
   void speaker(uint64_t machineNs, uint32_t hz);
   bool playing() const { return device_ != 0; }
+  // Why there is no sound, when asked for and there is none; else empty.
+  const std::string& problem() const { return problem_; }
 
  private:
   static void callback(void* self, uint8_t* stream, int bytes);
@@ -80,6 +83,7 @@ class SpeakerSound {
   uint64_t anchorNs_ = 0;         // machine time of anchorSample_
   uint64_t anchorSample_ = 0;     // sample that plays at anchorNs_
   uint64_t lastAt_ = 0;           // sample of the last change scheduled
+  std::string problem_;           // why the device did not open
 };
 
 }  // namespace lumi::host

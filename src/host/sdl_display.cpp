@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <iostream>
 #include <cerrno>
 #include <cstdlib>
 #include <optional>
@@ -172,6 +173,10 @@ SdlDisplay::SdlDisplay(const FrontEndOptions& options) : options_(options) {
   if (mod & KMOD_CAPS) keys_.push_back(pckeys::flagKey(HostKey::Kind::Toggle, pckeys::kCapsLockFlag));
   if (mod & KMOD_NUM) keys_.push_back(pckeys::flagKey(HostKey::Kind::Toggle, pckeys::kNumLockFlag));
   sound_ = std::make_unique<SpeakerSound>(options_.volume, options_.mute);
+  if (!sound_->problem().empty()) {
+    std::cerr << options_.program << ": no sound: "
+              << sound_->problem() << "\n";
+  }
 }
 
 SdlDisplay::~SdlDisplay() {
