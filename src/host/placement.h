@@ -17,19 +17,28 @@ struct Placement {
   int scaleY = 1;  // and down
 };
 
-// A picture of pictureW x pictureH in an area of areaW x areaH.
-inline Placement placePicture(int pictureW, int pictureH, int areaW, int areaH) {
+// The monitor's shape: the largest 4:3 area within areaW x areaH, centred in it (no
+// scaling). Every front end that shows a screen at the monitor's shape starts from it.
+inline Placement monitorArea(int areaW, int areaH) {
   Placement p;
   if (areaW <= 0 || areaH <= 0) return p;
   if (static_cast<int64_t>(areaW) * 3 >= static_cast<int64_t>(areaH) * 4) {
     p.h = areaH;
-    p.w = std::min(areaW, areaH * 4 / 3);
+    p.w = std::min(areaW, static_cast<int>(int64_t{areaH} * 4 / 3));
   } else {
     p.w = areaW;
-    p.h = std::min(areaH, areaW * 3 / 4);
+    p.h = std::min(areaH, static_cast<int>(int64_t{areaW} * 3 / 4));
   }
   p.x = (areaW - p.w) / 2;
   p.y = (areaH - p.h) / 2;
+  return p;
+}
+
+// A picture of pictureW x pictureH in an area of areaW x areaH: the monitor's area and
+// the whole-pixel enlargement that goes before the smooth step.
+inline Placement placePicture(int pictureW, int pictureH, int areaW, int areaH) {
+  Placement p = monitorArea(areaW, areaH);
+  if (p.w <= 0) return p;
   if (pictureW > 0 && pictureH > 0) {
     p.scaleX = std::max(1, p.w / pictureW);
     p.scaleY = std::max(1, p.h / pictureH);

@@ -11,6 +11,8 @@
 #include <chrono>
 #include <cstdio>
 
+#include "host/placement.h"
+
 namespace lumi::host::term {
 
 namespace {
@@ -80,19 +82,6 @@ std::string moveTo(int row, int col) {
 
 // Wider or taller than any screen: an answer of this many pixels is not believed.
 constexpr int kLargestArea = 16384;
-
-// The largest 4:3 area within w x h.
-PictureSize fourByThree(int w, int h) {
-  PictureSize s;
-  if (static_cast<int64_t>(w) * 3 >= static_cast<int64_t>(h) * 4) {
-    s.height = h;
-    s.width = h * 4 / 3;
-  } else {
-    s.width = w;
-    s.height = w * 3 / 4;
-  }
-  return s;
-}
 
 struct CanvasConfig {
   ChafaCanvasConfig* config = chafa_canvas_config_new();
@@ -247,7 +236,7 @@ CellSize cellSizeFromQuery(int inFd, int outFd, int timeoutMs, int cols, int row
   return plausibleCell(cell, areaWidth, areaHeight, cols, rows);
 }
 
-PictureSize fitPicture(int w, int h, int areaW, int areaH) {
+PictureSize pixelPictureSize(int w, int h, int areaW, int areaH) {
   PictureSize s;
   if (w <= 0 || h <= 0 || areaW <= 0 || areaH <= 0) return s;
   const int scale = std::min(areaW / w, static_cast<int>(static_cast<int64_t>(areaH) * 4 / 3 / w));
@@ -257,7 +246,9 @@ PictureSize fitPicture(int w, int h, int areaW, int areaH) {
     s.height = s.width * 3 / 4;
     return s;
   }
-  s = fourByThree(areaW, areaH);
+  const Placement monitor = monitorArea(areaW, areaH);
+  s.width = monitor.w;
+  s.height = monitor.h;
   return s;
 }
 
@@ -350,15 +341,15 @@ DrawnPicture PictureWriter::draw(const Frame& frame, const CellRect& pane, CellS
   CanvasConfig c;
   chafa_canvas_config_set_cell_geometry(c.config, cell.width, cell.height);
   if (caps_.protocol == Protocol::Symbols) {
-    const PictureSize box = fourByThree(pane.cols * cell.width, pane.rows * cell.height);
-    d.at.cols = std::clamp((box.width + cell.width / 2) / cell.width, 1, pane.cols);
-    d.at.rows = std::clamp((box.height + cell.height / 2) / cell.height, 1, pane.rows);
+    const Placement box = monitorArea(pane.cols * cell.width, pane.rows * cell.height);
+    d.at.cols = std::clamp((box.w + cell.width / 2) / cell.width, 1, pane.cols);
+    d.at.rows = std::clamp((box.h + cell.height / 2) / cell.height, 1, pane.rows);
     d.size = {d.at.cols * cell.width, d.at.rows * cell.height, 0};
     chafa_canvas_config_set_geometry(c.config, d.at.cols, d.at.rows);
     chafa_canvas_config_set_canvas_mode(c.config, canvasMode(caps_.colours));
     chafa_canvas_config_set_symbol_map(c.config, chafa_->symbols);
   } else {
-    d.size = fitPicture(frame.width, frame.height, pane.cols * cell.width, pane.rows * cell.height);
+    d.size = pixelPictureSize(frame.width, frame.height, pane.cols * cell.width, pane.rows * cell.height);
     d.at.cols = std::min(pane.cols, (d.size.width + cell.width - 1) / cell.width);
     d.at.rows = std::min(pane.rows, (d.size.height + cell.height - 1) / cell.height);
     chafa_canvas_config_set_geometry(c.config, d.at.cols, d.at.rows);

@@ -83,7 +83,7 @@ struct PictureSize {
   int height = 0;  // pixels
   int scale = 0;   // the whole multiple across, 0 when made smaller than the picture
 };
-PictureSize fitPicture(int w, int h, int areaW, int areaH);
+PictureSize pixelPictureSize(int w, int h, int areaW, int areaH);
 
 // The frame resized to width x height (nearest pixel when enlarged, the mean of the
 // pixels covered when made smaller), at the top left of a black canvasW x canvasH area,

@@ -119,7 +119,7 @@ TEST(TerminalPicture, PixelPicturesAreFourByThreeAtWholeMultiplesAcrossWhereThey
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.w) + "x" + std::to_string(c.h) + " in " +
                  std::to_string(c.areaW) + "x" + std::to_string(c.areaH));
-    const term::PictureSize s = term::fitPicture(c.w, c.h, c.areaW, c.areaH);
+    const term::PictureSize s = term::pixelPictureSize(c.w, c.h, c.areaW, c.areaH);
     EXPECT_EQ(s.width, c.want.width);
     EXPECT_EQ(s.height, c.want.height);
     EXPECT_EQ(s.scale, c.want.scale);
