@@ -7,6 +7,7 @@
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
+#include <functional>
 #include <fstream>
 #include <iostream>
 #include <map>
@@ -258,19 +259,30 @@ int runCompare(int argc, char** argv) {
   }
   const fs::path scratch = scratchDir.path();
   // The machines as vpslides starts on them, the pictures for their screens, then the
-  // shows: each step side by side on every core.
+  // shows: each step side by side on every core. What a job throws ends the sheet: the
+  // first such error is the one message, once all threads are back.
   const unsigned workers = std::max(1u, std::thread::hardware_concurrency());
-  auto inParallel = [workers](size_t count, const std::function<void(size_t)>& job) {
+  std::mutex failedLock;
+  std::string failed;
+  auto inParallel = [&](size_t count, const std::function<void(size_t)>& job) {
     std::atomic<size_t> next{0};
     std::vector<std::thread> threads;
     for (unsigned t = 0; t < std::min<size_t>(workers, count); ++t) {
       threads.emplace_back([&] {
-        for (size_t i; (i = next++) < count;) job(i);
+        for (size_t i; (i = next++) < count;) {
+          try {
+            job(i);
+          } catch (const std::exception& e) {
+            const std::lock_guard<std::mutex> hold(failedLock);
+            if (failed.empty()) failed = e.what();
+          }
+        }
       });
     }
     for (std::thread& t : threads) t.join();
+    return failed.empty();
   };
-  inParallel(panels.size(), [&](size_t i) {
+  const bool started = inParallel(panels.size(), [&](size_t i) {
     configs[i] = base;
     configs[i].profile = panels[i].machine;
     configs[i].args = panels[i].dosWords;
@@ -298,12 +310,16 @@ int runCompare(int argc, char** argv) {
     f.dosName = name;
     fileOf[i] = name;
   });
+  if (!started) {
+    std::cerr << me << ": " << failed << "\n";
+    return 2;
+  }
   for (size_t i = 0; i < panels.size(); ++i) {
     if (!fileOf[i].empty()) files.emplace(fileOf[i], std::make_pair(plans[i].files[0], ""));
   }
   std::vector<std::pair<PreparedFile, std::string>*> toPrepare;
   for (auto& [name, entry] : files) toPrepare.push_back(&entry);
-  inParallel(toPrepare.size(), [&](size_t k) {
+  const bool converted = inParallel(toPrepare.size(), [&](size_t k) {
     PreparedFile& f = toPrepare[k]->first;
     std::string& problem = toPrepare[k]->second;
     const fs::path target = scratch / f.dosName;
@@ -316,7 +332,9 @@ int runCompare(int argc, char** argv) {
       if (!convertPicture(f, maxPixels, target.string(), why)) problem = why;
     }
   });
-  inParallel(panels.size(), [&](size_t i) {
+  // A panel's own trouble (a machine that does not start the show) is its caption's; a
+  // missing console font is every panel's and the captions', so it ends the sheet.
+  const bool shownAll = converted && inParallel(panels.size(), [&](size_t i) {
     PanelResult& r = results[i];
     if (!r.problem.empty()) return;
     const auto& prepared = files.at(fileOf[i]);
@@ -337,6 +355,8 @@ int runCompare(int argc, char** argv) {
       pc::Machine machine(config, keeper, out);
       machine.dos().setCurrentDirectory(machine.dos().dosPath(scratch.string()));
       slides::RunSlides(machine, diag);
+    } catch (const pc::FontError&) {
+      throw;
     } catch (const std::exception& e) {
       r.problem = e.what();
       return;
@@ -344,6 +364,10 @@ int runCompare(int argc, char** argv) {
     r.picture = keeper.picture();
     if (!r.picture) r.problem = "nothing shown";
   });
+  if (!shownAll) {
+    std::cerr << me << ": " << failed << "\n";
+    return 2;
+  }
 
   const SheetLayout layout = layoutSheet(panels.size(), height);
   host::Frame sheet;
@@ -364,7 +388,12 @@ int runCompare(int argc, char** argv) {
       std::cerr << me << ": " << text << ": " << quoteName(r.problem) << "\n";
       text += " (not shown)";
     }
-    caption(sheet, layout.captions[i], text, fontHeightFor(panels[i].machine));
+    try {
+      caption(sheet, layout.captions[i], text, fontHeightFor(panels[i].machine));
+    } catch (const std::exception& e) {
+      std::cerr << me << ": " << e.what() << "\n";
+      return 2;
+    }
   }
   try {
     host::writePng(output, sheet);

@@ -2,6 +2,7 @@
 // takes of the same picture on the same machine in the same mode, scaled by ImageMagick's
 // point sampling; a bad machine list and a bad picture are refused.
 #include <gtest/gtest.h>
+#include <stdlib.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -92,6 +93,26 @@ TEST(Compare, RefusesAnUnknownMachineAndAFileThatIsNoPicture) {
   const CommandRun text = runCommand(compare + "'" + (kApps / "VUPIXS.SCR").string() + "' 2>&1");
   EXPECT_EQ(text.code, 2);
   EXPECT_NE(text.output.find("VUPIXS.SCR"), std::string::npos) << text.output;
+}
+
+// Without the console font (the captions' and every panel's), one message and exit
+// code 2, and the scratch directory goes with the run.
+TEST(Compare, AMissingFontIsOneMessageAndLeavesNoScratchDirectory) {
+  std::string pattern = (fs::temp_directory_path() / "lumi-compare-font-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path dir = pattern;
+  fs::create_directories(dir / "fonts");
+  fs::create_directories(dir / "tmp");
+  const CommandRun r = runCommand("TMPDIR='" + (dir / "tmp").string() + "' LUMI_FONT_DIR='" + (dir / "fonts").string() +
+                                  "' '" + (kApps / "lumiscope").string() + "' compare --machines=vga,cga,ega '" +
+                                  (kApps / "PLASMA.GIF").string() + "' -o '" + (dir / "sheet.png").string() + "' 2>&1");
+  EXPECT_EQ(r.code, 2) << r.output;
+  const size_t said = r.output.find("no console font");
+  ASSERT_NE(said, std::string::npos) << r.output;
+  EXPECT_EQ(r.output.find("no console font", said + 1), std::string::npos) << r.output;
+  EXPECT_TRUE(fs::is_empty(dir / "tmp")) << "a scratch directory is left behind";
+  EXPECT_FALSE(fs::exists(dir / "sheet.png"));
+  fs::remove_all(dir);
 }
 
 }  // namespace
