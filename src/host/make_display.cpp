@@ -17,11 +17,7 @@ namespace lumi::host {
 
 namespace {
 
-bool standardStreamsAreTerminals() {
-  const char* term = std::getenv("TERM");
-  return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO) && term && *term &&
-         std::string(term) != "dumb";
-}
+bool standardStreamsAreTerminals() { return isatty(STDIN_FILENO) && isatty(STDOUT_FILENO); }
 
 }  // namespace
 
@@ -57,11 +53,14 @@ std::unique_ptr<Display> makeDisplay(const std::string& choice, const FrontEndOp
       // No window after all (no server, no driver): try the terminal.
     }
   }
+  // A user at a terminal that cannot show the run (TERM=dumb) hears why; the print of
+  // the last text screen is for output that goes elsewhere.
   if (standardStreamsAreTerminals()) {
     try {
       return std::make_unique<TerminalDisplay>(options);
-    } catch (const std::exception&) {
-      // Not a usable terminal: fall through.
+    } catch (const std::exception& e) {
+      error = e.what();
+      return nullptr;
     }
   }
   return std::make_unique<TextDumpDisplay>();

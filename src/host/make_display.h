@@ -18,6 +18,8 @@ struct FrontEndOptions {
   int volume = 40;        // speaker loudness, 0..100
   bool mute = false;      // no sound at all
   std::string program;    // name for window titles and screenshots; "" for the executable's
+  bool printLastScreen = true;  // the last text screen printed when the run has ended;
+                                // after a failure it is printed whatever this says
   TerminalGraphics terminalGraphics = TerminalGraphics::Auto;  // pictures in the terminal
 };
 

@@ -306,7 +306,7 @@ void SdlDisplay::tick(uint64_t, const FrameSource& screens) {
 void SdlDisplay::finish(uint64_t, const FrameSource& screens, int exitCode) {
   sound_.reset();
   screens_.clear();
-  printTextScreens(screens, endOfRunStream(exitCode));
+  if (options_.printLastScreen || exitCode != 0) printTextScreens(screens, endOfRunStream(exitCode));
 }
 
 void SdlDisplay::show(Screen& s, const Frame& frame) {

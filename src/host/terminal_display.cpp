@@ -562,7 +562,12 @@ void TerminalDisplay::tick(uint64_t, const FrameSource& screens) {
 
 void TerminalDisplay::finish(uint64_t, const FrameSource& screens, int exitCode) {
   restore();
-  printTextScreens(screens, endOfRunStream(exitCode));
+  if (options_.printLastScreen || exitCode != 0) printTextScreens(screens, endOfRunStream(exitCode));
+  // Cells a text screen did not fit into were left out; the user hears of it once.
+  if (!textCut_.empty()) {
+    std::cerr << options_.program << ": the terminal was too small (" << textCut_
+              << "): text was cut; a terminal of at least 80x25 shows it whole\n";
+  }
 }
 
 void TerminalDisplay::takeScreenshot(const FrameSource& screens) {
@@ -869,6 +874,10 @@ void TerminalDisplay::drawText(const TextCells& t, const term::CellRect& pane, b
   pairsOnScreen_.clear();
   const int rows = std::min(t.rows, pane.rows);
   const int cols = std::min(t.cols, pane.cols);
+  if ((rows < t.rows || cols < t.cols) && textCut_.empty()) {
+    textCut_ = std::to_string(t.cols) + "x" + std::to_string(t.rows) + " text screen in " +
+               std::to_string(pane.cols) + "x" + std::to_string(pane.rows) + " cells";
+  }
   const size_t cells = static_cast<size_t>(t.rows) * static_cast<size_t>(t.cols);
   for (int r = 0; r < rows; ++r) {
     for (int c = 0; c < cols; ++c) {

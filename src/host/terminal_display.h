@@ -92,6 +92,8 @@ class TerminalDisplay final : public Display {
   std::unique_ptr<term::PictureWriter> pictures_; // graphics screens through chafa
   term::CellSize cell_;                           // pixels of a character cell
   bool cellAsked_ = false;                        // cell_ came from asking the terminal
+  std::string textCut_;                           // a text screen the terminal was too small
+                                                  // for, "80x25 in 60x20"; "" for none
   std::unique_ptr<SpeakerSound> sound_;           // the speaker, where a device plays it
   bool toneOn_ = false;                           // the speaker sounds now
   Clock::time_point lastBell_{};                  // the terminal bell rang last

@@ -38,6 +38,7 @@ int hostMain(int argc, char** argv, const HostProgram& program) {
   std::string error;
   host::FrontEndOptions frontEnd = opts.frontEnd;
   frontEnd.program = program.name;
+  frontEnd.printLastScreen = program.printsLastScreen;
   auto display = host::makeDisplay(opts.display, frontEnd, error);
   if (!display) {
     std::cerr << program.name << ": " << error << "\n";

@@ -17,6 +17,9 @@ struct HostProgram {
   std::string version;   // what --version prints
   std::string usage;     // the program's part of --help (host options follow)
   std::function<int(pc::Machine&, std::ostream& diag)> run;  // runs the program, returns its exit code
+  // False for a show that is not the program's own (lumiscope view): after a clean end
+  // the terminal is left as it was, without the program's last text screen.
+  bool printsLastScreen = true;
 };
 
 int hostMain(int argc, char** argv, const HostProgram& program);

@@ -253,7 +253,8 @@ int runView(int argc, char** argv) {
                        [&scratchDir](pc::Machine& machine, std::ostream& diag) {
                          machine.dos().setCurrentDirectory(machine.dos().dosPath(scratchDir));
                          return slides::RunSlides(machine, diag);
-                       }});
+                       },
+                       false});
 }
 
 }  // namespace lumi::lumiscope

@@ -401,6 +401,34 @@ TEST_F(Terminal, StartUpMessageStaysAfterTheTerminalIsRestored) {
   EXPECT_NE(screen().find("Graphics monitor required!"), std::string::npos) << screen();
 }
 
+// lumiscope view leaves the terminal as it was: no title screen of the show's is printed
+// after it.
+TEST_F(Terminal, ViewLeavesTheTerminalAsItWas) {
+  start(withoutLeakCheck() + " DISPLAY=" + deadDisplay() +
+        " SDL_AUDIODRIVER=dummy " + quote((kApps / "lumiscope").string()) + " view --once --delay=1 " +
+        quote((kApps / "PLASMA.GIF").string()));
+  EXPECT_EQ(exitStatus(), "0\n");
+  EXPECT_EQ(screen().find("Slide Show"), std::string::npos) << screen();
+}
+
+// A terminal that cannot show the run (TERM=dumb) is named, with exit code 2, rather than
+// a show of nothing; so is a text screen the terminal was too small for.
+TEST_F(Terminal, ATerminalThatCannotShowTheRunSaysSo) {
+  start(withoutLeakCheck() + " DISPLAY=" + deadDisplay() +
+            " SDL_AUDIODRIVER=dummy " + quote((kApps / "lumiscope").string()) + " view --once --delay=1 " +
+            quote((kApps / "PLASMA.GIF").string()),
+        "dumb");
+  EXPECT_EQ(exitStatus(), "2\n");
+  EXPECT_NE(screen().find("TERM is dumb"), std::string::npos) << screen();
+  stop();
+  // The terminal says it has 60x20 cells.
+  const fs::path exe = install("vpsetup");
+  start("stty rows 20 cols 60; " + withoutLeakCheck() + " SDL_AUDIODRIVER=dummy " + quote(exe.string()) +
+        " --display=terminal --keys='wait:1500 Esc'");
+  EXPECT_EQ(exitStatus(), "0\n");
+  EXPECT_NE(screen().find("too small"), std::string::npos) << screen();
+}
+
 // ---- window ----
 
 using Image = lumi::testing::RgbImage;
