@@ -20,6 +20,7 @@
 #include "lumiscope/command_words.h"
 #include "lumiscope/convert.h"
 #include "lumiscope/quote_name.h"
+#include "lumiscope/render.h"
 #include "lumiscope/scratch_dir.h"
 #include "lumiscope/started_show.h"
 #include "lumiscope/view_plan.h"
@@ -153,16 +154,12 @@ SheetLayout layoutSheet(size_t count, int panelHeight) {
   return l;
 }
 
-void samplePicture(const host::Frame& from, host::Frame& to, const Box& box) {
-  if (from.width <= 0 || from.height <= 0 || box.width <= 0 || box.height <= 0) return;
-  for (int y = 0; y < box.height; ++y) {
-    const int sy = static_cast<int>(((2 * int64_t{y} + 1) * from.height - 1) / (2 * int64_t{box.height}));
-    for (int x = 0; x < box.width; ++x) {
-      const int sx = static_cast<int>(((2 * int64_t{x} + 1) * from.width - 1) / (2 * int64_t{box.width}));
-      const int tx = box.x + x, ty = box.y + y;
-      if (tx < 0 || ty < 0 || tx >= to.width || ty >= to.height) continue;
-      to.pixels[static_cast<size_t>(ty) * to.width + tx] = from.pixels[static_cast<size_t>(sy) * from.width + sx];
-    }
+void placePanel(const host::Frame& panel, host::Frame& sheet, const Box& box) {
+  const int width = std::min({panel.width, box.width, sheet.width - box.x});
+  const int height = std::min({panel.height, box.height, sheet.height - box.y});
+  for (int y = 0; y < height; ++y) {
+    std::copy_n(panel.pixels.begin() + static_cast<ptrdiff_t>(y) * panel.width, width,
+                sheet.pixels.begin() + static_cast<ptrdiff_t>(box.y + y) * sheet.width + box.x);
   }
 }
 
@@ -380,12 +377,17 @@ int runCompare(int argc, char** argv) {
     std::string text = panels[i].machine;
     for (const std::string& w : panels[i].dosWords) text += " " + w;
     text += "  M" + std::string(1, r.mode ? r.mode : '?');
-    if (r.picture) {
-      samplePicture(*r.picture, sheet, layout.panels[i]);
+    // Scaled as the window scales a screen: a dither cell made smaller blends into its
+    // colour, as on the monitor, instead of giving one of its pixels.
+    std::string problem = r.problem;
+    std::optional<host::Frame> panel;
+    if (r.picture) panel = scaleAsTheWindow(*r.picture, layout.panels[i].width, layout.panels[i].height, problem);
+    if (panel) {
+      placePanel(*panel, sheet, layout.panels[i]);
       ++shown;
     } else {
       fill(sheet, layout.panels[i], 0);
-      std::cerr << me << ": " << text << ": " << quoteName(r.problem) << "\n";
+      std::cerr << me << ": " << text << ": " << quoteName(problem) << "\n";
       text += " (not shown)";
     }
     try {

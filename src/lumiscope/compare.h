@@ -38,9 +38,8 @@ struct SheetLayout {
 };
 SheetLayout layoutSheet(size_t count, int panelHeight);
 
-// Scales `from` into `box` of `to` by taking, for each pixel, the source pixel under its
-// centre; a centre on a boundary between two takes the first (as ImageMagick's -sample).
-void samplePicture(const host::Frame& from, host::Frame& to, const Box& box);
+// Copies a panel, already of the box's size, into its box on the sheet.
+void placePanel(const host::Frame& panel, host::Frame& sheet, const Box& box);
 
 // Keeps the screens as the png display would snapshot them, in memory: compare and render
 // take the picture a show settled on from it.

@@ -1,6 +1,7 @@
 // lumiscope compare: each panel of the sheet is the png snapshot that lumiscope view
-// takes of the same picture on the same machine in the same mode, scaled by ImageMagick's
-// point sampling; a bad machine list and a bad picture are refused.
+// takes of the same picture on the same machine in the same mode, scaled as ImageMagick's
+// -scale scales it (the mean of the pixels covered, whole pixels repeated); a bad machine
+// list and a bad picture are refused.
 #include <gtest/gtest.h>
 #include <stdlib.h>
 
@@ -65,15 +66,29 @@ TEST(Compare, EachPanelIsThePngSnapshotOfTheSameShowScaled) {
     ASSERT_FALSE(snapshot.empty()) << machine;
     const Box& b = layout.panels[i];
     const fs::path scaled = dir / ("scaled-" + machine + ".ppm");
-    ASSERT_EQ(runCommand("convert '" + snapshot.string() + "' -sample " + std::to_string(b.width) + "x" +
+    ASSERT_EQ(runCommand("convert '" + snapshot.string() + "' -scale " + std::to_string(b.width) + "x" +
                          std::to_string(b.height) + "! -type TrueColor -depth 8 '" + scaled.string() + "'").code, 0);
     const testing::Picture expected = testing::readPpm(scaled);
     ASSERT_EQ(expected.width, b.width);
-    size_t differ = 0;
-    for (int y = 0; y < b.height; ++y) {
-      for (int x = 0; x < b.width; ++x) differ += sheet.at(b.x + x, b.y + y) != expected.at(x, y);
+    // Blocks of 10x10 panel pixels, each channel's mean: a dither pattern point-sampled
+    // (mode Z's orange turned grey and navy) is far off; the filters' own small
+    // differences are not.
+    int worst = 0;
+    for (int by = 0; by + 10 <= b.height; by += 10) {
+      for (int bx = 0; bx + 10 <= b.width; bx += 10) {
+        for (int shift : {16, 8, 0}) {
+          int ours = 0, theirs = 0;
+          for (int y = by; y < by + 10; ++y) {
+            for (int x = bx; x < bx + 10; ++x) {
+              ours += static_cast<int>(sheet.at(b.x + x, b.y + y) >> shift & 255);
+              theirs += static_cast<int>(expected.at(x, y) >> shift & 255);
+            }
+          }
+          worst = std::max(worst, std::abs(ours - theirs) / 100);
+        }
+      }
     }
-    EXPECT_EQ(differ, 0u) << machine << " mode " << mode << ": pixels differ from " << snapshot;
+    EXPECT_LE(worst, 24) << machine << " mode " << mode << ": block colours differ from " << snapshot;
     // The caption under the panel holds the console font's light pixels.
     const Box& c = layout.captions[i];
     size_t light = 0;
