@@ -308,7 +308,7 @@ int runCompare(int argc, char** argv) {
     fileOf[i] = name;
   });
   if (!started) {
-    std::cerr << me << ": " << failed << "\n";
+    std::cerr << me << ": " << quoteName(failed) << "\n";
     return 2;
   }
   for (size_t i = 0; i < panels.size(); ++i) {
@@ -362,7 +362,7 @@ int runCompare(int argc, char** argv) {
     if (!r.picture) r.problem = "nothing shown";
   });
   if (!shownAll) {
-    std::cerr << me << ": " << failed << "\n";
+    std::cerr << me << ": " << quoteName(failed) << "\n";
     return 2;
   }
 
@@ -393,7 +393,7 @@ int runCompare(int argc, char** argv) {
     try {
       caption(sheet, layout.captions[i], text, fontHeightFor(panels[i].machine));
     } catch (const std::exception& e) {
-      std::cerr << me << ": " << e.what() << "\n";
+      std::cerr << me << ": " << quoteName(e.what()) << "\n";
       return 2;
     }
   }
