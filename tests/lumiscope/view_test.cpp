@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <set>
 #include <string>
 #include <thread>
@@ -406,6 +407,21 @@ TEST(ViewScratch, IsRemovedWhenTheOutputPipeIsClosed) {
   EXPECT_EQ(r.output, "done\n");
   EXPECT_TRUE(fs::is_empty(tmp)) << "the scratch directory is left behind after SIGPIPE";
   fs::remove_all(tmp);
+}
+
+// A skipped file's reason is the reason alone, whatever the path holds (once cut at the
+// path's own ": ").
+TEST(ViewSkips, TheReasonIsWholeWhenThePathHoldsAColon) {
+  std::string pattern = (fs::temp_directory_path() / "lumi-skip-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path dir = pattern;
+  const fs::path notes = dir / "a: b.txt";
+  std::ofstream(notes) << "Pictures to show on Friday.\n";
+  const testing::CommandRun r = testing::runCommand("'" + (testing::kApps / "lumiscope").string() +
+                                                    "' view --display=none --once '" + notes.string() + "' 2>&1");
+  EXPECT_EQ(r.code, 2) << r.output;
+  EXPECT_NE(r.output.find("skipped " + notes.string() + ": not a picture"), std::string::npos) << r.output;
+  fs::remove_all(dir);
 }
 
 }  // namespace
