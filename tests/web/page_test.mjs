@@ -274,8 +274,9 @@ try {
     await page.waitForFunction(() => lumi.screens[0] && lumi.screens[0].frames > 0, null, { timeout: 30000 });
     await page.setInputFiles('#pictures', [photo, path.join(native, 'MOON.MAC'), notes]);
     await page.waitForFunction(() => lumi.screens[0] && lumi.screens[0].native.width === 320, null, { timeout: 60000 });
-    await page.waitForTimeout(500);
-    const r = await page.evaluate(async (dataUrl) => {
+    // The picture is drawn some time after the mode is set; a loaded machine takes longer,
+    // so look again until it is there or the time is up.
+    const look = () => page.evaluate(async (dataUrl) => {
       const ref = await pngPixels(dataUrl);
       const want = ref.data;
       const s = lumi.screens[0].native;
@@ -299,6 +300,11 @@ try {
                script: new TextDecoder().decode(new Uint8Array(lumi.readFile('/view/VIEW.SCR'))),
                output: document.getElementById('output').textContent };
     }, dataUrl);
+    let r = await look();
+    for (const until = Date.now() + 30000; !(r.sameBox && r.meanDifference < 10) && Date.now() < until;) {
+      await new Promise((done) => setTimeout(done, 250));
+      r = await look();
+    }
     expect(r.size.join() === '320,200,320,200', `sizes ${r.size}`);
     expect(r.sameBox, 'the picture is not placed where lumiscope view places it');
     expect(r.meanDifference < 10, `colours differ by ${r.meanDifference} on average`);
