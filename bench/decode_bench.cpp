@@ -10,6 +10,11 @@
 // ratio to giflib, and ours to Wuffs', from CPU time so that a busy host skews the
 // figures less. With --paired, it times only our decoder against Wuffs, in pairs of runs
 // close together in time (see runPairs), which a busy host disturbs least.
+//
+// The display paths (see kPaths) time what the user sees: the show's own display set-up
+// for an M command's letter on a virtual card, then the decoder into the mode's store
+// and show writers, through the card into its video memory. A second table gives their
+// pixels per second and, in pairs, their ratio to Wuffs decoding into a plain buffer.
 #include <benchmark/benchmark.h>
 #include <gif_lib.h>
 #include <stb/stb_image.h>
@@ -37,7 +42,13 @@
 #include "decode/read_block.h"
 #include "host/null_display.h"
 #include "pc/machine/machine.h"
+#include "pc/video/driver_card.h"
+#include "slides/main.h"
+#include "slides/script.h"
 #include "slides/show.h"
+#include "textscreen/services.h"
+#include "video/driver.h"
+#include "video/show.h"
 #include "video/writers.h"
 
 #ifdef LUMI_WUFFS_HEADER
@@ -77,11 +88,10 @@ struct CopyingShow : slides::SlideShow, decode::RowSink {
   int height = 0;
 };
 
-// One virtual PC with the show's read block, the picture file open.
+// One virtual PC with the show's read block, the picture file open, and the copying
+// writer.
 struct Player {
-  // mode13: the VGA in mode 0x13 and the show's own 256-colour writer, which shows the
-  // top left 320x200 and stores the rest; otherwise the copying writer.
-  explicit Player(const Picture& p, bool mode13 = false) {
+  explicit Player(const Picture& p) {
     pc::MachineConfig config;
     config.clock = pc::ClockKind::Virtual;
     config.timeLimitSec = 0xFFFFFFFF;  // each row's keyboard poll moves virtual time 1 ms
@@ -95,16 +105,14 @@ struct Player {
     show->canvas.assign(static_cast<size_t>(p.width) * p.height, 0);
     show->width = p.width;
     show->height = p.height;
-    if (mode13) writer.emplace(show->output(), video::WriterKind::Linear256);
-    sink = mode13 ? static_cast<decode::RowSink*>(&*writer) : show.get();
+    sink = show.get();
     const auto handle = machine->dos().open(machine->dos().dosPath(p.path), pc::OpenMode::Read);
     decode::detectKind(show->decoder(), handle.value);
     decode::RowOutput r = decode::loadRowOutput(machine->bus(), show->decode.mem);
-    r.screenWidth = mode13 ? 320 : 0xFFFF;
-    r.screenHeight = mode13 ? 200 : 0xFFFF;
-    if (mode13) machine->video().setMode(0x13);
+    r.screenWidth = 0xFFFF;
+    r.screenHeight = 0xFFFF;
     r.bufferRows = rows;
-    for (int i = 0; i < 256; ++i) r.colourMap[i] = static_cast<uint8_t>(i);  // as in mode 0x13
+    for (int i = 0; i < 256; ++i) r.colourMap[i] = static_cast<uint8_t>(i);
     decode::storeRowOutput(machine->bus(), show->decode.mem, r);
   }
   // The M command's calling order: header, then the block loop from the first block. Not
@@ -120,8 +128,91 @@ struct Player {
   std::ostringstream out;               // standard output of the PC
   std::unique_ptr<pc::Machine> machine; // the PC
   std::unique_ptr<CopyingShow> show;    // the program's state
-  std::optional<video::WriterSink> writer;  // the 256-colour writer, for mode13
   decode::RowSink* sink = nullptr;      // the row hand-off
+};
+
+// A display path: the card, the M command's letter and, for "S", a driver file whose
+// first mode is 640x480 with 256 colours.
+struct DisplayPath {
+  const char* name;     // column prefix
+  const char* profile;  // machine profile
+  char letter;          // M command letter
+};
+constexpr DisplayPath kPaths[] = {
+    {"mode13", "vga", '8'},    // 320x200, 256 colours, chain 4
+    {"planar12", "vga", '9'},  // 640x480, 16 colours, write mode 2 through the latches
+    {"planar10", "ega", '7'},  // 640x350, 16 colours, the same on an EGA
+    {"cga4", "cga", '1'},      // 320x200, 4 colours, two interleaved banks
+    {"driver", "vga", 'S'},    // the driver's 256-colour mode
+};
+
+// The decoder's events without the colour set-up: the display path's colour map stays
+// as the set-up before the timed runs made it (with the palette, which it programs
+// through the ports, waiting for the retrace as the show does: once per picture, not
+// part of the row path).
+struct KeptColours : decode::DecodeEvents {
+  void imageBegins() override {}
+  void failed() override {}
+  void finished() override {}
+};
+
+// The show on a virtual PC with the card of a display path, set up as its start-up
+// leaves it, the picture open and shown once by the M command's own steps. play()
+// decodes the picture again into the same display.
+struct ShowPlayer {
+  // fast: the cards may take their fast ways through runs of writes.
+  ShowPlayer(const Picture& p, const DisplayPath& path, const std::string& driverFile, bool fast) {
+    pc::MachineConfig c;
+    c.profile = path.profile;
+    c.clock = pc::ClockKind::Virtual;
+    c.timeLimitSec = 0xFFFFFFFF;
+    c.memoryKb = 600;
+    machine = std::make_unique<pc::Machine>(c, display, out);
+    machine->bus().setFastWrites(fast);
+    show = std::make_unique<slides::SlideShow>(*machine);
+    slides::SlideShow& s = *show;
+    textscreen::StartTextServices(s.ts);
+    slides::ClassifyAdapter(s);
+    s.show.output.mode480 = 18;
+    if (path.letter == 'S') video::LoadDriver(s.output(), machine->dos().dosPath(driverFile));
+    decode::layoutReadBlock(s.pc, s.decode.mem, decode::kMediumCapacity);
+    const uint32_t rows = std::min<uint32_t>(machine->heap().maxAvail() / 640, 1000);
+    s.decode.mem.pictureBuffer = machine->heap().allocate(rows * 640).value_or(pc::FarPtr{});
+    s.decode.mem.pictureRows = static_cast<uint16_t>(rows);
+    slides::BuildAllowedModes(s);
+    slides::ObeyLine(s, "F" + machine->dos().dosPath(p.path));
+    const video::VideoContext vc = s.output();
+    decode::rewindToHeader(s.decoder());
+    decode::readScreenHeader(s.decoder());
+    const std::optional<video::DisplayPlan> plan = video::planDisplay(vc, path.letter);
+    if (!plan) return;
+    video::enterDisplay(vc, *plan);
+    writer.emplace(vc, plan->display.writerKind);
+    decode::readBlocks(s.decoder(), *writer);
+    video::finishDisplay(vc);
+    ready = s.decode.decodeResult == 0;
+  }
+  [[gnu::noinline]] uint16_t play() {
+    const decode::DecodeContext dc{*machine, show->decode, kept};
+    decode::rewindToHeader(dc);
+    decode::readScreenHeader(dc);
+    decode::readBlocks(dc, *writer);
+    return show->decode.decodeResult;
+  }
+  // What the colour screen shows.
+  host::Frame screen() const {
+    host::Frame f;
+    machine->renderScreen(0, f);
+    return f;
+  }
+
+  host::NullDisplay display;
+  std::ostringstream out;
+  std::unique_ptr<pc::Machine> machine;
+  std::unique_ptr<slides::SlideShow> show;
+  std::optional<video::WriterSink> writer;  // the display's store and show writers
+  KeptColours kept;
+  bool ready = false;  // the display was set up and the picture shown
 };
 
 // giflib over bytes in memory.
@@ -259,8 +350,26 @@ void BM_Lumiscope(benchmark::State& state, const Picture* p) {
                                                   benchmark::Counter::kIsRate);
 }
 
-void BM_Mode13(benchmark::State& state, const Picture* p) {
-  Player player(*p, true);
+// Whether a display path shows the picture as the cards' byte-by-byte way does, after a
+// timed run's decoding; the reason when not.
+std::string checkPath(const Picture& p, const DisplayPath& path, const std::string& driverFile) {
+  ShowPlayer fast(p, path, driverFile, true);
+  ShowPlayer slow(p, path, driverFile, false);
+  if (!fast.ready || !slow.ready) return "the display could not be set up";
+  if (fast.play() != 0 || slow.play() != 0) return "decoding failed";
+  const host::Frame a = fast.screen(), b = slow.screen();
+  if (a.width != b.width || a.height != b.height || a.pixels != b.pixels) {
+    return "the screen differs from the byte-by-byte way's";
+  }
+  return {};
+}
+
+void BM_Path(benchmark::State& state, const Picture* p, const DisplayPath* path, const std::string* driverFile) {
+  if (const std::string why = checkPath(*p, *path, *driverFile); !why.empty()) {
+    state.SkipWithError(why.c_str());
+    return;
+  }
+  ShowPlayer player(*p, *path, *driverFile, true);
   for (auto _ : state) {
     if (player.play() != 0) state.SkipWithError("decoding failed");
   }
@@ -360,16 +469,16 @@ struct Pairs {
 // Paired runs: batches of our decodings and of Wuffs' on the same picture, one after the
 // other, many times. A host shared with other work slows both sides of a pair alike, so
 // the median of the pairs' ratios stays put where a table of separate runs wanders.
-Pairs runPairs(const Picture& p) {
+template <typename Play>
+Pairs runPairs(const Picture& p, Play&& play) {
   using Clock = std::chrono::steady_clock;
-  Player player(p);
   WuffsDecoder wuffs(p);
   const int batch = std::max(1, static_cast<int>(3e5 / (double(p.width) * p.height)));
   Pairs out;
   std::vector<double> ours, theirs;
   for (int i = 0; i < kPairs; ++i) {
     const Clock::time_point t0 = Clock::now();
-    for (int k = 0; k < batch; ++k) player.play();
+    for (int k = 0; k < batch; ++k) play();
     const Clock::time_point t1 = Clock::now();
     for (int k = 0; k < batch; ++k) wuffs.decode(p.bytes);
     const Clock::time_point t2 = Clock::now();
@@ -383,18 +492,42 @@ Pairs runPairs(const Picture& p) {
   return out;
 }
 
-bool printPairs(const std::vector<std::unique_ptr<Picture>>& pictures, const std::string& only) {
+Pairs runPairs(const Picture& p) {
+  Player player(p);
+  return runPairs(p, [&] { player.play(); });
+}
+
+// A display path against Wuffs; no pairs when the path fails its check.
+std::optional<Pairs> runPathPairs(const Picture& p, const DisplayPath& path, const std::string& driverFile) {
+  if (!checkPath(p, path, driverFile).empty()) return std::nullopt;
+  ShowPlayer player(p, path, driverFile, true);
+  return runPairs(p, [&] { player.play(); });
+}
+
+void printPair(const std::string& name, const Pairs& r) {
+  std::printf("%-41s ours %10.2f us  wuffs %10.2f us (fastest)  vs wuffs %.3f (median of %d pairs; quartiles %.3f %.3f)\n",
+              name.c_str(), r.oursUs, r.theirsUs, r.median(), kPairs, r.ratios[kPairs / 4], r.ratios[kPairs * 3 / 4]);
+}
+
+// --paired[=part of a name]: every picture and path whose "path/picture" name holds it.
+bool printPairs(const std::vector<std::unique_ptr<Picture>>& pictures, const std::string& only,
+                const std::string& driverFile) {
   for (const auto& p : pictures) {
-    if (p->name.find(only) == std::string::npos) continue;
-    const Pairs r = runPairs(*p);
-    std::printf("%-32s lumiscope %10.2f us  wuffs %10.2f us (fastest)  vs wuffs %.3f (median of %d pairs; quartiles %.3f %.3f)\n",
-                p->name.c_str(), r.oursUs, r.theirsUs, r.median(), kPairs, r.ratios[kPairs / 4],
-                r.ratios[kPairs * 3 / 4]);
+    if (("lumiscope/" + p->name).find(only) != std::string::npos) printPair("lumiscope/" + p->name, runPairs(*p));
+    for (const DisplayPath& path : kPaths) {
+      const std::string name = std::string(path.name) + "/" + p->name;
+      if (name.find(only) == std::string::npos) continue;
+      if (const std::optional<Pairs> r = runPathPairs(*p, path, driverFile)) {
+        printPair(name, *r);
+      } else {
+        std::printf("%-41s %s\n", name.c_str(), checkPath(*p, path, driverFile).c_str());
+      }
+    }
   }
   return true;
 }
 #else
-bool printPairs(const std::vector<std::unique_ptr<Picture>>&, const std::string&) {
+bool printPairs(const std::vector<std::unique_ptr<Picture>>&, const std::string&, const std::string&) {
   std::cerr << "--paired needs Wuffs (LUMI_WUFFS_SOURCE)\n";
   return false;
 }
@@ -462,19 +595,30 @@ int main(int argc, char** argv) {
     p->height = p->bytes[8] | p->bytes[9] << 8;
     pictures.push_back(std::move(p));
   }
+  // The driver file of the "S" path.
+  const std::string driverFile = dir + "/video.drv";
+  {
+    const std::vector<uint8_t> image = pc::buildDriverImage({{640, 480, 256, 6, 0, 8, 1}});
+    std::ofstream f(driverFile, std::ios::binary);
+    f.write(reinterpret_cast<const char*>(image.data()), static_cast<std::streamsize>(image.size()));
+  }
   if (paired) {
-    if (!printPairs(pictures, *paired)) return 1;
+    if (!printPairs(pictures, *paired, driverFile)) return 1;
     benchmark::Shutdown();
     return 0;
   }
   for (const auto& p : pictures) {
     benchmark::RegisterBenchmark(("lumiscope/" + p->name).c_str(), BM_Lumiscope, p.get())->Unit(benchmark::kMicrosecond);
-    benchmark::RegisterBenchmark(("mode13/" + p->name).c_str(), BM_Mode13, p.get())->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("giflib/" + p->name).c_str(), BM_Giflib, p.get())->Unit(benchmark::kMicrosecond);
     benchmark::RegisterBenchmark(("stb_image/" + p->name).c_str(), BM_StbImage, p.get())->Unit(benchmark::kMicrosecond);
 #ifdef LUMI_WUFFS_HEADER
     benchmark::RegisterBenchmark(("wuffs/" + p->name).c_str(), BM_Wuffs, p.get())->Unit(benchmark::kMicrosecond);
 #endif
+    for (const DisplayPath& path : kPaths) {
+      benchmark::RegisterBenchmark((std::string(path.name) + "/" + p->name).c_str(), BM_Path, p.get(), &path,
+                                   &driverFile)
+          ->Unit(benchmark::kMicrosecond);
+    }
   }
   benchmark::RegisterBenchmark("row/colour_map_1024", BM_RowColourMap);
   benchmark::RegisterBenchmark("row/writer_call_1024", BM_RowWriterCall, pictures.front().get());
@@ -485,20 +629,19 @@ int main(int argc, char** argv) {
 
   // The last column times us against Wuffs once more in pairs (see runPairs): separate
   // runs, as in the columns before it, wander with the host's load.
-  std::printf("\n%-32s %15s %13s %13s %10s %12s %9s %10s %12s %9s %9s\n", "picture", "lumiscope Mpx/s",
-              "mode13 Mpx/s", "giflib Mpx/s", "stb Mpx/s", "wuffs Mpx/s", "vs giflib", "stb/giflib",
-              "wuffs/giflib", "vs wuffs", "paired");
+  std::printf("\n%-32s %15s %13s %10s %12s %9s %10s %12s %9s %9s\n", "picture", "lumiscope Mpx/s",
+              "giflib Mpx/s", "stb Mpx/s", "wuffs Mpx/s", "vs giflib", "stb/giflib", "wuffs/giflib", "vs wuffs",
+              "paired");
+  auto rateOf = [&](const std::string& who, const Picture& p) {
+    const double us = reporter.seconds(who + "/" + p.name);  // the benchmarks' unit
+    return us == 0 ? 0.0 : double(p.width) * p.height / 1e6 / (us / 1e6);
+  };
   for (const auto& p : pictures) {
-    const double mpx = double(p->width) * p->height / 1e6;
-    auto rate = [&](const std::string& who) {
-      const double us = reporter.seconds(who + "/" + p->name);  // the benchmarks' unit
-      return us == 0 ? 0.0 : mpx / (us / 1e6);
-    };
-    const double ours = rate("lumiscope"), m13 = rate("mode13"), gif = rate("giflib"), stb = rate("stb_image"),
-                 wuffs = rate("wuffs");
+    auto rate = [&](const std::string& who) { return rateOf(who, *p); };
+    const double ours = rate("lumiscope"), gif = rate("giflib"), stb = rate("stb_image"), wuffs = rate("wuffs");
     if (gif == 0) continue;
-    std::printf("%-32s %15.1f %13.1f %13.1f %10.1f %12.1f %8.2fx %9.2fx %11.2fx", p->name.c_str(), ours, m13,
-                gif, stb, wuffs, ours / gif, stb / gif, wuffs / gif);
+    std::printf("%-32s %15.1f %13.1f %10.1f %12.1f %8.2fx %9.2fx %11.2fx", p->name.c_str(), ours, gif, stb, wuffs,
+                ours / gif, stb / gif, wuffs / gif);
     if (wuffs > 0) {
 #ifdef LUMI_WUFFS_HEADER
       std::printf(" %8.2fx %8.2fx\n", ours / wuffs, runPairs(*p).median());
@@ -506,6 +649,31 @@ int main(int argc, char** argv) {
     } else {
       std::printf(" %9s %9s\n", "-", "-");
     }
+  }
+
+  // The display paths: pixels per second, and against Wuffs in pairs.
+  std::printf("\n%-32s", "display path, Mpx/s (paired)");
+  for (const DisplayPath& path : kPaths) std::printf(" %19s", path.name);
+  std::printf("\n");
+  for (const auto& p : pictures) {
+    bool any = false;
+    for (const DisplayPath& path : kPaths) any = any || rateOf(path.name, *p) > 0;
+    if (!any) continue;
+    std::printf("%-32s", p->name.c_str());
+    for (const DisplayPath& path : kPaths) {
+      const double rate = rateOf(path.name, *p);
+      if (rate == 0) {
+        std::printf(" %19s", "-");
+        continue;
+      }
+#ifdef LUMI_WUFFS_HEADER
+      const std::optional<Pairs> r = runPathPairs(*p, path, driverFile);
+      std::printf(" %9.1f (%6.2fx)", rate, r ? r->median() : 0.0);
+#else
+      std::printf(" %9.1f %9s", rate, "");
+#endif
+    }
+    std::printf("\n");
   }
   std::error_code ec;
   std::filesystem::remove_all(dir, ec);

@@ -126,6 +126,11 @@ class Bus {
   // clock sleeps only while this stands still between keyboard polls.
   uint64_t activity() const { return activity_; }
 
+  // Cards take their fast ways through runs of writes only while this is on; tests and
+  // the benchmark turn it off to compare them with the byte-by-byte way.
+  bool fastWrites() const { return fastWrites_; }
+  void setFastWrites(bool on) { fastWrites_ = on; }
+
  private:
   MemoryDevice* deviceAt(uint32_t linear) const {
     return videoPages_[(linear - kVideoStart) / kVideoPageSize];
@@ -137,6 +142,7 @@ class Bus {
   std::vector<PortDevice*> portDevices_;            // in attachment order
   std::array<MemoryDevice*, (kVideoEnd - kVideoStart) / kVideoPageSize> videoPages_{};
   uint64_t activity_ = 0;
+  bool fastWrites_ = true;
 };
 
 }  // namespace lumi::pc

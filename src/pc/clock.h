@@ -51,6 +51,14 @@ class Clock {
     if (kind_ == ClockKind::Virtual && virtualNs_ < quietUntil_) return;
     notify();
   }
+  // Charges `ns` at once when charging it in parts could not call the listener (the
+  // virtual clock in a quiet spell), so that a run of slow accesses costs one step;
+  // otherwise charges nothing and returns false, and the caller charges part by part.
+  bool chargeQuietly(uint64_t ns) {
+    if (kind_ != ClockKind::Virtual || virtualNs_ + ns >= quietUntil_) return false;
+    virtualNs_ += ns;
+    return true;
+  }
   // A timed wait of the program: sleeps on the real clock.
   void wait(uint64_t ns);
   // The wall-clock date and time now, from the start date and machine time.

@@ -45,12 +45,20 @@ void packPairs(const VideoContext& s, const uint8_t* pixels, uint16_t n, pc::Far
   if (column >= limit) return;
   const uint32_t count = std::min<uint32_t>(n, limit - column);
   uint8_t* row = rowAt(s, storeRow);
-  for (uint32_t i = 0; i < count; ++i) {
-    const uint32_t p = column + i;
+  auto put = [row](uint32_t p, uint8_t pixel) {
     const auto shift = static_cast<uint8_t>(2 * (3 - (p & 3)));
     uint8_t& b = row[p >> 2];
-    b = static_cast<uint8_t>((b & ~(3u << shift)) | ((pixels[i] & 3u) << shift));
+    b = static_cast<uint8_t>((b & ~(3u << shift)) | ((pixel & 3u) << shift));
+  };
+  // Pixel by pixel up to a byte's start and after the last whole byte; whole bytes of
+  // four pixels in one store.
+  uint32_t i = 0;
+  for (; i < count && ((column + i) & 3) != 0; ++i) put(column + i, pixels[i]);
+  for (; i + 4 <= count; i += 4) {
+    const uint8_t* q = pixels + i;
+    row[(column + i) >> 2] = static_cast<uint8_t>((q[0] & 3u) << 6 | (q[1] & 3u) << 4 | (q[2] & 3u) << 2 | (q[3] & 3u));
   }
+  for (; i < count; ++i) put(column + i, pixels[i]);
 }
 
 void packCells(const VideoContext& s, const uint8_t* pixels, uint16_t n, pc::FarPtr storeRow,

@@ -62,6 +62,9 @@ TEST_F(WritersTest, StoreHalvesPackInTheDisplaysFormat) {
   pack(2, 1, {1});
   EXPECT_EQ(storeBytes(1, 2), (Bytes{0x39, 0x20}));
   EXPECT_EQ(storeBytes(2, 1), (Bytes{0xD0}));
+  rig_->bus().write8(storeRow(3).linear(), 0xFF);
+  pack(3, 2, {7, 1, 2, 3, 4, 5, 6, 7, 1, 0xFF});  // two pixels, then whole bytes; low bits only
+  EXPECT_EQ(storeBytes(3, 3), (Bytes{0xFD, 0xB1, 0xB7}));
 
   enter("vga", 19, WriterKind::Linear256, 100);
   pack(0, 95, {1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16, 17, 18});

@@ -2,6 +2,7 @@
 #include "pc/video/cga.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "pc/video/card_common.h"
 #include "pc/video/text_render.h"
@@ -39,16 +40,37 @@ uint8_t CgaCard::read8(uint32_t linear) {
   return mem_[(linear - kBase) & memMask_];
 }
 
+// 80-column text on screen: the card reads its memory all the time, and a CPU access
+// in the displayed part of a line shows as snow.
+bool CgaCard::textShown() const {
+  return (mode_ & cgamode::kHiResText) && (mode_ & cgamode::kVideoOn) && !(mode_ & cgamode::kGraphics) &&
+         !pcjrGraphics();
+}
+
 void CgaCard::write8(uint32_t linear, uint8_t value) {
-  const bool textShown = (mode_ & cgamode::kHiResText) && (mode_ & cgamode::kVideoOn) &&
-                         !(mode_ & cgamode::kGraphics) && !pcjrGraphics();
-  if (textShown && !(status() & cgastatus::kDisplayInactive)) ++snow_;
+  if (textShown() && !(status() & cgastatus::kDisplayInactive)) ++snow_;
   bus_.clock().charge(kCgaMemoryCostNs);
   uint8_t& cell = mem_[(linear - kBase) & memMask_];
   if (cell != value) {
     cell = value;
     touched();
   }
+}
+
+// A run of bytes (a screen row of one bank, as the writers copy it) costs what its bytes
+// cost one by one; when no one watches the clock meanwhile and no snow can fall, that
+// is one charge and one copy.
+void CgaCard::writeBlock(uint32_t linear, const uint8_t* src, uint32_t n) {
+  const uint32_t at = (linear - kBase) & memMask_;
+  if (!bus_.fastWrites() || textShown() || at + n > mem_.size() ||
+      !bus_.clock().chargeQuietly(kCgaMemoryCostNs * n)) {
+    MemoryDevice::writeBlock(linear, src, n);
+    return;
+  }
+  uint8_t* cells = &mem_[at];
+  const bool changed = std::memcmp(cells, src, n) != 0;
+  std::memcpy(cells, src, n);
+  if (changed) touched();
 }
 
 BeamTiming CgaCard::timing() const {

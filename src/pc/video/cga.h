@@ -64,6 +64,7 @@ class CgaCard : public Adapter {
   bool claims(uint32_t linear) const override;
   uint8_t read8(uint32_t linear) override;
   void write8(uint32_t linear, uint8_t value) override;
+  void writeBlock(uint32_t linear, const uint8_t* src, uint32_t n) override;
   bool in8(uint16_t port, uint8_t& value) override;
   bool out8(uint16_t port, uint8_t value) override;
   void render(host::Frame& out) const override;
@@ -83,6 +84,7 @@ class CgaCard : public Adapter {
  private:
   BeamTiming timing() const;
   bool pcjrGraphics() const;
+  bool textShown() const;
   void renderTextScreen(host::Frame& out) const;
   void renderGraphicsScreen(host::Frame& out) const;
   void renderPcjrScreen(host::Frame& out) const;

@@ -2,6 +2,7 @@
 #include "pc/video/driver_card.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "pc/video/bios_tables.h"
 #include "pc/video/text_render.h"
@@ -157,7 +158,17 @@ void DriverCard::putRow(const DriverCall& c) {
   const uint8_t mask = m.colours <= 16 ? 0x0F : 0xFF;
   uint8_t* dst = &frame_[static_cast<size_t>(c.row) * m.width + c.column];
   const uint32_t src = c.data.linear();
-  for (uint32_t i = 0; i < n; ++i) dst[i] = bus_.read8((src + i) & (kMemorySize - 1)) & mask;
+  if (bus_.fastWrites() && src + n <= kVideoStart) {
+    // A row in ordinary memory (the program's buffers always are) is read as it lies.
+    const uint8_t* from = bus_.ram(src);
+    if (mask == 0xFF) {
+      std::memcpy(dst, from, n);
+    } else {
+      for (uint32_t i = 0; i < n; ++i) dst[i] = from[i] & mask;
+    }
+  } else {
+    for (uint32_t i = 0; i < n; ++i) dst[i] = bus_.read8((src + i) & (kMemorySize - 1)) & mask;
+  }
   ++generation_;
 }
 

@@ -145,6 +145,16 @@ void EgaVgaCard::writeAttribute(uint8_t value) {
 }
 
 bool EgaVgaCard::out8(uint16_t port, uint8_t value) {
+  // The graphics controller's data port before the rest (it is none of the CRTC's): the
+  // 16-colour writers set the bit mask there for every pixel.
+  if (port == 0x3CF) {
+    if (gcIndex_ < gc::kCount && gc_[gcIndex_] != value) {
+      gc_[gcIndex_] = value;
+      if (gcIndex_ == gc::kMisc) bus_.remapVideo();
+      touched();
+    }
+    return true;
+  }
   const uint16_t base = crtcBase();
   if (port == base || port == base + 2 || port == base + 4) {
     crtcIndex_ = value & 0x1F;
@@ -182,13 +192,6 @@ bool EgaVgaCard::out8(uint16_t port, uint8_t value) {
       return true;
     case 0x3CE:
       gcIndex_ = value & 0x0F;
-      return true;
-    case 0x3CF:
-      if (gcIndex_ < gc::kCount && gc_[gcIndex_] != value) {
-        gc_[gcIndex_] = value;
-        if (gcIndex_ == gc::kMisc) bus_.remapVideo();
-        touched();
-      }
       return true;
     case 0x3CA:
     case 0x3CC:

@@ -122,6 +122,7 @@ class EgaVgaCard : public Adapter {
   const std::array<uint8_t, vcrtc::kCount>& crtcRegs() const { return crtc_; }
   const std::array<uint8_t, 256 * 3>& dac() const { return dac_; }
   uint8_t plane(int p, uint32_t offset) const { return planes_[p & 3][offset & planeMask_]; }
+  const std::array<uint8_t, 4>& latches() const { return latch_; }
 
  private:
   BeamTiming timing() const;
@@ -142,6 +143,10 @@ class EgaVgaCard : public Adapter {
   PlaneSlot writeSlot(uint32_t a) const;
   // Puts the byte unchanged into the slot's planes; true when that changed one.
   bool storePlain(PlaneSlot slot, uint8_t value);
+  // Write mode 2 into the slot's planes; true when that changed one.
+  bool storeMode2(PlaneSlot slot, uint8_t value);
+  // A plain run in chain 4 with all four planes enabled; true when it changed a byte.
+  bool storeChained(uint32_t a, const uint8_t* src, uint32_t n);
   void writeCrtc(uint8_t value);
   void writeAttribute(uint8_t value);
   bool inCommon(uint16_t port, uint8_t& value);
