@@ -7,10 +7,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/deps.sh
 # The same build tree as scripts/test.sh (running after testing rebuilds nothing), but
-# only what the show needs: the two programs, the video driver and the demonstration
-# pictures and scripts; the tests are built when they are run.
+# only the three programs (vpslides, vpsetup, lumiscope), the video driver and the
+# demonstration pictures and scripts; the tests are built when they are run.
 cmake -S . -B build -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build build -j"$(nproc 2>/dev/null || echo 2)" --target vpslides vpsetup
+cmake --build build -j"$(nproc 2>/dev/null || echo 2)" --target vpslides vpsetup lumiscope
 # The script is looked for in the current directory.
 cd build/src/app
 exec ./vpslides "$@"

@@ -1,15 +1,16 @@
 // lumiscope: today's pictures on the virtual PC. `view` plays them through vpslides,
 // `compare` puts the adapters side by side on one sheet, `check` names the lines of a
-// script that a show would skip, `render` writes pictures as PNG files in batches. Host options given before the command (as the launcher
-// gives --program-path) go to it.
+// script that a show would skip, `render` writes pictures as PNG files in batches. Host
+// options given before the command (as the launcher gives --program-path) go to it;
+// without a command word the words are view's.
 #include <malloc.h>
 
-#include <cstring>
 #include <iostream>
 #include <string>
 #include <vector>
 
 #include "lumiscope/check.h"
+#include "lumiscope/command_words.h"
 #include "lumiscope/compare.h"
 #include "lumiscope/quote_name.h"
 #include "lumiscope/render.h"
@@ -19,7 +20,7 @@
 namespace {
 
 constexpr const char* kUsage =
-    "Usage: lumiscope view [options] PICTURE|DIRECTORY...   play pictures through vpslides\n"
+    "Usage: lumiscope [view] [options] PICTURE|DIRECTORY... play pictures through vpslides\n"
     "       lumiscope compare [options] PICTURE              one sheet, every adapter\n"
     "       lumiscope check [options] SCRIPT                 lines a show would skip\n"
     "       lumiscope render [options] PICTURE|DIRECTORY...  PNG files, as the adapter shows them\n"
@@ -40,16 +41,21 @@ int main(int argc, char** argv) {
   // and under a limit on it (ulimit -v) the threads of libvips and of libimagequant's
   // OpenMP would find no room left to start; OpenMP then ends the process.
   mallopt(M_ARENA_MAX, 1);
-  std::vector<char*> before;
-  int at = 1;
-  for (; at < argc && std::strncmp(argv[at], "--", 2) == 0; ++at) before.push_back(argv[at]);
-  if (at == argc) {
-    for (char* w : before) {
-      if (std::strcmp(w, "--version") == 0) {
+  const std::vector<std::string> given(argv + 1, argv + argc);
+  const std::vector<std::string> all = lumi::lumiscope::normalWords(given);
+  // The options before the command word go to the command; without a command word the
+  // words are view's (`lumiscope photo.jpg`).
+  size_t at = 0;
+  while (at < all.size() && all[at].rfind("--", 0) == 0) ++at;
+  const bool commandWord =
+      at < all.size() && (all[at] == "view" || all[at] == "compare" || all[at] == "check" || all[at] == "render");
+  if (at == all.size()) {
+    for (const std::string& w : all) {
+      if (w == "--version") {
         std::cout << lumi::lumiscope::kLumiscopeVersion << "\n";
         return 0;
       }
-      if (std::strcmp(w, "--help") == 0) {
+      if (w == "--help") {
         std::cout << kUsage;
         return 0;
       }
@@ -57,18 +63,18 @@ int main(int argc, char** argv) {
     std::cerr << kUsage;
     return 2;
   }
-  const std::string command = argv[at];
+  const std::string command = commandWord ? all[at] : "view";
   // The command's words: its name for messages, then the options given before it.
-  std::string name = "lumiscope " + command;
-  std::vector<char*> words{name.data()};
-  words.insert(words.end(), before.begin(), before.end());
-  for (int i = at + 1; i < argc; ++i) words.push_back(argv[i]);
-  words.push_back(nullptr);
-  const int n = static_cast<int>(words.size()) - 1;
-  if (command == "view") return lumi::lumiscope::runView(n, words.data());
-  if (command == "compare") return lumi::lumiscope::runCompare(n, words.data());
-  if (command == "check") return lumi::lumiscope::runCheck(n, words.data());
-  if (command == "render") return lumi::lumiscope::runRender(n, words.data());
-  std::cerr << "lumiscope: unknown command " << lumi::lumiscope::quoteName(command) << "\n" << kUsage;
-  return 2;
+  std::vector<std::string> words{"lumiscope " + command};
+  for (size_t i = 0; i < all.size(); ++i) {
+    if (!(commandWord && i == at)) words.push_back(all[i]);
+  }
+  std::vector<char*> args;
+  for (std::string& w : words) args.push_back(w.data());
+  args.push_back(nullptr);
+  const int n = static_cast<int>(words.size());
+  if (command == "compare") return lumi::lumiscope::runCompare(n, args.data());
+  if (command == "check") return lumi::lumiscope::runCheck(n, args.data());
+  if (command == "render") return lumi::lumiscope::runRender(n, args.data());
+  return lumi::lumiscope::runView(n, args.data());
 }

@@ -1,7 +1,9 @@
 // Host options of the lumiscope commands: see command_words.h.
 #include "lumiscope/command_words.h"
 
+#include <algorithm>
 #include <filesystem>
+#include <iterator>
 #include <iostream>
 
 #include "lumiscope/quote_name.h"
@@ -37,8 +39,8 @@ std::optional<launch::HostOptions> commandOptions(const std::string& me, const s
 const std::vector<CommandSpec>& commandSpecs() {
   static const std::vector<CommandSpec> kCommands = {
       {"view", Operands::Pictures,
-       {{"--mode", "=LETTER"}, {"--delay", "=S"}, {"--once", ""}, {"--no-fit", ""}, {"--colours", "=N"},
-        {"--max-pixels", "=N"}}},
+       {{"--mode", "=LETTER"}, {"--delay", "=S"}, {"--once", ""}, {"-r", ""}, {"--recursive", ""}, {"--no-fit", ""},
+        {"--colours", "=N"}, {"--max-pixels", "=N"}, {"-h", ""}}},
       {"compare", Operands::Pictures,
        {{"-o", " SHEET.png"}, {"--machines", "=LIST"}, {"--height", "=N"}, {"--colours", "=N"},
         {"--max-pixels", "=N"}}},
@@ -64,6 +66,32 @@ bool isDosOption(const std::string& word) {
   if (word[0] == '+' || word[0] == '#') return true;
   if (word[0] == '/') return word.size() <= 4 && word.find('/', 1) == std::string::npos;
   return word[0] == '-' && word.size() == 2 && word[1] >= '1' && word[1] <= '3';
+}
+
+std::vector<std::string> normalWords(const std::vector<std::string>& words) {
+  // The commands' own options that take a value; the host options are known by name.
+  static const char* const kValueOptions[] = {"--mode",   "--delay",    "--colours", "--colors",
+                                              "--height", "--machines", "--max-pixels", "--out-dir",
+                                              "--size"};
+  auto takesValue = [](const std::string& w) {
+    if (w == "--help" || w == "--version" || w == "--mute") return false;
+    if (launch::isHostOptionName(w)) return true;
+    return std::find(std::begin(kValueOptions), std::end(kValueOptions), w) != std::end(kValueOptions);
+  };
+  std::vector<std::string> out;
+  for (size_t i = 0; i < words.size(); ++i) {
+    const std::string& w = words[i];
+    if (w == "-h") {
+      out.emplace_back("--help");
+    } else if (w == "-r") {
+      out.emplace_back("--recursive");
+    } else if (takesValue(w) && i + 1 < words.size()) {
+      out.push_back(w + "=" + words[++i]);
+    } else {
+      out.push_back(w);
+    }
+  }
+  return out;
 }
 
 }  // namespace lumi::lumiscope

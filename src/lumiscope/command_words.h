@@ -47,4 +47,9 @@ inline constexpr const char* kModeLetters = "123456789ABCDEFGHIJKLMNOPQRSTUVWXYZ
 // names no file here: view and check hand such words to vpslides, not read them.
 bool isDosOption(const std::string& word);
 
+// The words in the form the commands read: "-h" is "--help", "-r" is "--recursive", and
+// an option that takes a value may have it as the next word ("--delay 2" is
+// "--delay=2"), as in other programs' option parsers.
+std::vector<std::string> normalWords(const std::vector<std::string>& words);
+
 }  // namespace lumi::lumiscope

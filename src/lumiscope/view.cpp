@@ -9,6 +9,7 @@
 
 #include <algorithm>
 #include <charconv>
+#include <cmath>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -49,13 +50,16 @@ std::string usage() {
       "  --mode=LETTER   the display mode letter for GIF pictures; by default the richest\n"
       "                  the machine shows: 8 on vga and mcga, 7 on ega, 1 on cga, H on\n"
       "                  herc and mono, R on pcjr with the DOS option #J\n"
-      "  --delay=S       seconds each picture stays (default 5)\n"
+      "  --delay=S       seconds each picture stays (default 5; whole seconds, a fraction\n"
+      "                  is rounded)\n"
       "  --once          end after the last picture (else the show starts again)\n"
+      "  -r, --recursive the pictures in the folders inside a folder too\n"
       "  --no-fit        no fitting: a larger picture is panned to its far corner\n"
       "  --colours=N     colours of a converted picture: 2, 4, 8, 16, 32, 64, 128 or 256\n"
       "                  (default 256); the adapter's own colour rules do the rest\n"
       "  --max-pixels=N  the most pixels a picture may have (default 268435456, 2^28); an\n"
       "                  eighth of it for BMP, PGM, PPM, TGA and HEIF, decoded whole\n"
+      "An option's value may also follow as the next word (--delay 2); -h is --help.\n"
       "DOS options (+C, #J, /A, ...; see vpslides --help) go to vpslides.\n"
       "Exit code: the show's; 2 when nothing could be shown.\n"
       "\n";
@@ -81,19 +85,47 @@ std::optional<fs::path> paletteBeside(const fs::path& picture, const std::string
   return std::nullopt;
 }
 
-void collect(const std::string& word, std::vector<std::string>& paths) {
+// The files a word names: the word itself, or the regular files of a folder in name
+// order (with `recursive`, those of the folders inside it too, each folder in turn).
+// `folders` counts the folders a non-recursive walk passed over.
+std::vector<std::string> collect(const std::string& word, bool recursive, int& folders) {
   std::error_code ec;
-  if (fs::is_directory(word, ec)) {
-    std::vector<std::string> inside;
-    for (const auto& entry : fs::directory_iterator(word, ec)) {
-      std::error_code e2;
-      if (entry.is_regular_file(e2)) inside.push_back(entry.path().string());
+  folders = 0;
+  if (!fs::is_directory(word, ec)) return {word};
+  std::vector<std::string> files, inside;
+  for (const auto& entry : fs::directory_iterator(word, fs::directory_options::skip_permission_denied, ec)) {
+    std::error_code e2;
+    if (entry.is_regular_file(e2)) {
+      files.push_back(entry.path().string());
+    } else if (entry.is_directory(e2)) {
+      inside.push_back(entry.path().string());
     }
-    std::sort(inside.begin(), inside.end());
-    paths.insert(paths.end(), inside.begin(), inside.end());
-  } else {
-    paths.push_back(word);
   }
+  std::sort(files.begin(), files.end());
+  if (!recursive) {
+    folders = static_cast<int>(inside.size());
+    return files;
+  }
+  std::sort(inside.begin(), inside.end());
+  for (const std::string& d : inside) {
+    // A link to a folder is not followed: it could lead back up the tree.
+    if (fs::is_symlink(d, ec)) continue;
+    int ignored = 0;
+    const std::vector<std::string> more = collect(d, true, ignored);
+    files.insert(files.end(), more.begin(), more.end());
+  }
+  return files;
+}
+
+// A --delay in seconds, a fraction allowed; the show pauses in whole seconds, so it is
+// rounded, and a pause asked for stays at least one second.
+bool parseDelay(const std::string& text, int& seconds) {
+  double value = 0;
+  const char* end = text.data() + text.size();
+  auto [ptr, ec] = std::from_chars(text.data(), end, value, std::chars_format::fixed);
+  if (text.empty() || ec != std::errc() || ptr != end || !(value >= 0) || value > 3600) return false;
+  seconds = value > 0 ? std::max(1, static_cast<int>(std::lround(value))) : 0;
+  return true;
 }
 
 }  // namespace
@@ -102,6 +134,7 @@ int runView(int argc, char** argv) {
   const std::string me = argv[0];
   ViewOptions options;
   uint64_t maxPixels = kDefaultMaxPixels;
+  bool recursive = false;
   std::vector<std::string> hostWords, dosWords, pictureWords;
   for (int i = 1; i < argc; ++i) {
     const std::string w = argv[i];
@@ -112,7 +145,7 @@ int runView(int argc, char** argv) {
     if (name == "--mode" && value.size() == 1) {
       options.mode = static_cast<char>(std::toupper(static_cast<unsigned char>(value[0])));
     } else if (name == "--delay") {
-      if (!parseInt(value, 0, 3600, options.delaySeconds)) {
+      if (!parseDelay(value, options.delaySeconds)) {
         std::cerr << me << ": bad --delay " << quoteName(value) << ": a number of seconds, 0 to 3600\n";
         return 2;
       }
@@ -122,6 +155,8 @@ int runView(int argc, char** argv) {
                   << kMaxPixelsLimit << "\n";
         return 2;
       }
+    } else if (w == "--recursive") {
+      recursive = true;
     } else if (w == "--once") {
       options.once = true;
     } else if (w == "--no-fit") {
@@ -171,21 +206,28 @@ int runView(int argc, char** argv) {
     std::cerr << me << ": " << error << "\n";
     return 2;
   }
-  std::vector<std::string> paths;
-  for (const std::string& w : pictureWords) collect(w, paths);
-  if (paths.size() > kMaxViewPictures) {
-    std::cerr << me << ": " << paths.size() << " pictures: at most " << kMaxViewPictures << " are shown\n";
-    paths.resize(kMaxViewPictures);
-  }
   std::vector<ViewPicture> pictures;
-  for (const std::string& path : paths) {
-    ViewPicture p;
+  for (const std::string& w : pictureWords) {
+    int folders = 0;
+    const size_t before = pictures.size();
+    for (const std::string& path : collect(w, recursive, folders)) {
+      ViewPicture p;
+      std::error_code ec;
+      const std::string absolute = fs::absolute(path, ec).string();
+      if (pictures.size() >= kMaxViewPictures) {
+        std::cerr << me << ": at most " << kMaxViewPictures << " pictures are shown\n";
+        break;
+      }
+      if (probePicture(ec ? path : absolute, maxPixels, p, error)) {
+        pictures.push_back(p);
+      } else {
+        std::cerr << me << ": skipped " << quoteName(path) << ": " << quoteName(error) << "\n";
+      }
+    }
     std::error_code ec;
-    const std::string absolute = fs::absolute(path, ec).string();
-    if (probePicture(ec ? path : absolute, maxPixels, p, error)) {
-      pictures.push_back(p);
-    } else {
-      std::cerr << me << ": skipped " << quoteName(path) << ": " << quoteName(error) << "\n";
+    if (pictures.size() == before && fs::is_directory(w, ec)) {
+      std::cerr << me << ": nothing to show in the folder " << quoteName(w)
+                << (folders > 0 ? " (the folders inside it are walked with -r)" : "") << "\n";
     }
   }
   if (pictures.empty()) {

@@ -1,7 +1,12 @@
-// The manual pages name the version that the programs' --version prints.
+// The manual pages name the version that the programs' --version prints; the README's
+// lumiscope examples run as written from a clone's root.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <filesystem>
+#include <iterator>
+#include <sstream>
+#include <vector>
 #include <string>
 
 #include "command_run.h"
@@ -24,6 +29,66 @@ TEST(ManualPages, CarryTheVersionThatVersionPrints) {
     const std::string th = page.substr(0, page.find('\n'));
     EXPECT_NE(th.find("\"Lumiscope " + version + "\""), std::string::npos) << th << " vs " << r.output;
   }
+}
+
+// The examples under "Your own pictures", run in a scratch directory that holds the docs
+// folder and the build tree under the names of a clone's root. A show that would loop
+// until a key gets --once, one with no --display runs with none.
+TEST(Readme, LumiscopeExamplesRunAsWrittenFromTheClonesRoot) {
+  const std::string readme = readFile(fs::path(LUMI_SOURCE_DIR) / "README.md");
+  const size_t section = readme.find("## Your own pictures");
+  ASSERT_NE(section, std::string::npos);
+  const size_t open = readme.find("```sh\n", section);
+  ASSERT_NE(open, std::string::npos);
+  const size_t close = readme.find("```", open + 6);
+  std::istringstream block(readme.substr(open + 6, close - open - 6));
+
+  std::string pattern = (fs::temp_directory_path() / "lumi-readme-XXXXXX").string();
+  ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
+  const fs::path root = pattern;
+  struct Removed {
+    fs::path dir;
+    ~Removed() {
+      std::error_code ec;
+      fs::remove_all(dir, ec);
+    }
+  } removed{root};
+  fs::create_directory_symlink(LUMI_BINARY_DIR, root / "build");
+  fs::create_directory_symlink(fs::path(LUMI_SOURCE_DIR) / "docs", root / "docs");
+
+  int examples = 0;
+  for (std::string line; std::getline(block, line);) {
+    if (line.empty()) continue;
+    ++examples;
+    SCOPED_TRACE(line);
+    std::string command = line.substr(0, line.find(" #"));
+    while (command.back() == ' ') command.pop_back();
+    std::istringstream words(command);
+    std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
+    ASSERT_GE(w.size(), 2u);
+    EXPECT_EQ(w[0], "build/src/app/lumiscope");
+    const std::string verb = w[1] == "compare" || w[1] == "check" ? w[1] : "view";
+    if (command.find("--display=") == std::string::npos) command += " --display=none";
+    if (verb == "view" && command.find("--once") == std::string::npos) command += " --once";
+    const CommandRun r = runCommand("cd " + quote(root.string()) + " && " + command + " 2>&1");
+    if (verb == "check") {
+      // The example names a script with something to report.
+      EXPECT_EQ(r.code, 1) << r.output;
+      EXPECT_NE(r.output.find("DEMOCGA.SCR"), std::string::npos) << r.output;
+    } else {
+      EXPECT_EQ(r.code, 0) << r.output;
+    }
+    for (size_t i = 2; i < w.size(); ++i) {
+      std::string made;
+      if (w[i].rfind("--display=gif:", 0) == 0) made = w[i].substr(14);
+      if (w[i] == "-o" && i + 1 < w.size()) made = w[i + 1];
+      if (!made.empty()) {
+        std::error_code ec;
+        EXPECT_GT(fs::file_size(root / made, ec), 0u) << made;
+      }
+    }
+  }
+  EXPECT_GE(examples, 4);
 }
 
 }  // namespace

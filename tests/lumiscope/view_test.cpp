@@ -19,6 +19,7 @@
 #include <vector>
 
 #include "command_run.h"
+#include "lumiscope/command_words.h"
 #include "lumiscope/pictures.h"
 #include "lumiscope/started_show.h"
 #include "lumiscope/view_plan.h"
@@ -422,6 +423,75 @@ TEST(ViewSkips, TheReasonIsWholeWhenThePathHoldsAColon) {
   EXPECT_EQ(r.code, 2) << r.output;
   EXPECT_NE(r.output.find("skipped " + notes.string() + ": not a picture"), std::string::npos) << r.output;
   fs::remove_all(dir);
+}
+
+// A unique scratch directory for one test, removed with everything in it.
+struct TestDir {
+  fs::path path;
+  TestDir() {
+    std::string pattern = (fs::temp_directory_path() / "lumi-view-XXXXXX").string();
+    if (::mkdtemp(pattern.data())) path = pattern;
+  }
+  ~TestDir() {
+    std::error_code ec;
+    if (!path.empty()) fs::remove_all(path, ec);
+  }
+  TestDir(const TestDir&) = delete;
+  TestDir& operator=(const TestDir&) = delete;
+};
+
+TEST(ViewWords, ReadAsOtherProgramsOptionParsersReadThem) {
+  const std::vector<std::pair<std::vector<std::string>, std::vector<std::string>>> cases = {
+      {{"-h"}, {"--help"}},
+      {{"-r", "pics"}, {"--recursive", "pics"}},
+      {{"--delay", "2", "a.jpg"}, {"--delay=2", "a.jpg"}},
+      {{"--machine", "cga", "--once", "a.jpg"}, {"--machine=cga", "--once", "a.jpg"}},
+      {{"--colours", "16", "--mode", "1"}, {"--colours=16", "--mode=1"}},
+      {{"--mute", "a.jpg"}, {"--mute", "a.jpg"}},
+      {{"--delay=3", "a.jpg"}, {"--delay=3", "a.jpg"}},
+      {{"a.jpg", "--delay"}, {"a.jpg", "--delay"}},  // no value: left for the command to name
+      {{"+C", "-1", "/A"}, {"+C", "-1", "/A"}},
+  };
+  for (const auto& [given, read] : cases) EXPECT_EQ(normalWords(given), read) << given.front();
+}
+
+// Runs of the lumiscope program itself: each showed nothing (a word it did not know)
+// before it was read this way.
+TEST(ViewWords, NoCommandWordSpacedValuesFractionsHelpAndFolders) {
+  TestDir dir;
+  ASSERT_FALSE(dir.path.empty());
+  fs::create_directories(dir.path / "top" / "inner");
+  fs::create_directories(dir.path / "empty");
+  fs::copy_file(kApps / "PLASMA.GIF", dir.path / "top" / "inner" / "plasma.gif");
+  const std::string lumiscope = testing::quote((kApps / "lumiscope").string()) + " ";
+  const std::string picture = testing::quote((dir.path / "top" / "inner" / "plasma.gif").string());
+  const std::string top = testing::quote((dir.path / "top").string());
+  struct Case {
+    std::string words;
+    int code;
+    std::string says;  // on either output
+  };
+  const Case cases[] = {
+      {"--display=none --once " + picture, 0, ""},
+      {"--display=none --once --delay 2 " + picture, 0, ""},
+      {"view --display=none --once --delay=1.5 " + picture, 0, ""},
+      {"--display none --once -r " + top, 0, ""},
+      {"--display=none --once --recursive " + top, 0, ""},
+      {"--display=none --once " + top, 2,
+       "nothing to show in the folder " + (dir.path / "top").string() + " (the folders inside it are walked with -r)"},
+      {"--display=none --once " + testing::quote((dir.path / "empty").string()) + " " + picture, 0,
+       "nothing to show in the folder " + (dir.path / "empty").string() + "\n"},
+      {"-h", 0, "Usage: lumiscope [view]"},
+      {"view -h", 0, "--recursive"},
+      {"--delay=1,5 " + picture, 2, "bad --delay"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.words);
+    const CommandRun r = runCommand(lumiscope + c.words + " 2>&1");
+    EXPECT_EQ(r.code, c.code) << r.output;
+    EXPECT_EQ(r.output.find("skipped"), std::string::npos) << r.output;
+    EXPECT_NE(r.output.find(c.says), std::string::npos) << r.output;
+  }
 }
 
 }  // namespace
