@@ -170,9 +170,10 @@ class Dos {
 
  private:
   // One entry of the handle table. A file opened for reading keeps its position itself
-  // and reads ahead, so that small reads and rewinds (a picture read again from its
-  // header) cost no system call; any write through this DOS drops what was read ahead.
-  // Another program changing an open file is seen as stdio would see it.
+  // and reads ahead, so that small reads cost no system call; any write through this DOS
+  // drops what was read ahead. Another program changing the file is noticed at a seek to
+  // its start (a picture read again from its header) by the file's size and modification
+  // time, and at every open, which starts with nothing read ahead.
   struct Handle {
     bool used = false;              // the handle is open
     bool device = false;            // one of the standard devices (no host file)
@@ -183,6 +184,8 @@ class Dos {
     uint32_t aheadLength = 0;       // the bytes in it
     uint64_t aheadAt = 0;           // their place in the file
     uint64_t aheadWrites = 0;       // writes_ when they were read
+    int64_t seenSize = -1;          // read-only file: its size and modification time
+    int64_t seenMtimeNs = 0;        //   at the open or the last seek to its start
   };
 
   void buildEnvironment();

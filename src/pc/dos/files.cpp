@@ -26,14 +26,14 @@ DosError checkOpenable(const struct stat& st, bool forWriting) {
   return DosError::None;
 }
 
-// Opens without blocking on a pipe or a device, then insists on a plain file.
-int openRegular(const std::string& path, int flags, DosError& error) {
+// Opens without blocking on a pipe or a device, then insists on a plain file, whose
+// status is left in st.
+int openRegular(const std::string& path, int flags, DosError& error, struct stat& st) {
   const int fd = ::open(path.c_str(), flags | O_CLOEXEC | O_NOCTTY | O_NONBLOCK, 0666);
   if (fd < 0) {
     error = dosErrorOf(errno, (flags & O_ACCMODE) != O_RDONLY);
     return -1;
   }
-  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     error = DosError::AccessDenied;
@@ -42,6 +42,10 @@ int openRegular(const std::string& path, int flags, DosError& error) {
   ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
   error = DosError::None;
   return fd;
+}
+
+int64_t mtimeNs(const struct stat& st) {
+  return static_cast<int64_t>(st.st_mtim.tv_sec) * 1'000'000'000 + st.st_mtim.tv_nsec;
 }
 
 // Bytes a read-only file reads ahead: a picture's data area and more per system call.
@@ -133,9 +137,14 @@ DosResult<uint16_t> Dos::open(std::string_view dosName, uint8_t mode) {
   if (DosError e = checkOpenable(st, access != 0); e != DosError::None) return {0, e};
   const int flags = access == 0 ? O_RDONLY : access == 1 ? O_WRONLY : O_RDWR;
   DosError error = DosError::None;
-  const int fd = openRegular(found.host, flags, error);
+  const int fd = openRegular(found.host, flags, error, st);
   if (fd < 0) return {0, error};
-  return install(fd, access);
+  const DosResult<uint16_t> r = install(fd, access);
+  if (r.ok()) {
+    handles_[r.value].seenSize = st.st_size;
+    handles_[r.value].seenMtimeNs = mtimeNs(st);
+  }
+  return r;
 }
 
 DosResult<uint16_t> Dos::create(std::string_view dosName) {
@@ -148,7 +157,7 @@ DosResult<uint16_t> Dos::create(std::string_view dosName) {
   }
   DosError error = DosError::None;
   ++writes_;  // an existing file is emptied
-  const int fd = openRegular(found.host, O_RDWR | O_CREAT | O_TRUNC, error);
+  const int fd = openRegular(found.host, O_RDWR | O_CREAT | O_TRUNC, error, st);
   if (fd < 0) {
     // The directory vanished since the name was looked up.
     return {0, error == DosError::FileNotFound ? DosError::PathNotFound : error};
@@ -287,6 +296,17 @@ DosResult<uint32_t> Dos::seek(uint16_t handle, int32_t offset, uint8_t whence) {
     }
     const int64_t target = base + offset;
     if (target < 0) return {0, dosErrorOf(EINVAL, false)};  // as lseek refuses it
+    if (target == 0) {
+      // Reading again from the start: what was read ahead holds only if the file is
+      // still the one it was read from.
+      struct stat st {};
+      if (::fstat(h->fd, &st) != 0) return {0, dosErrorOf(errno, false)};
+      if (st.st_size != h->seenSize || mtimeNs(st) != h->seenMtimeNs) {
+        h->aheadLength = 0;
+        h->seenSize = st.st_size;
+        h->seenMtimeNs = mtimeNs(st);
+      }
+    }
     h->position = static_cast<uint64_t>(target);
     return {static_cast<uint32_t>(target), DosError::None};
   }

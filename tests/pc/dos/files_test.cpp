@@ -4,7 +4,10 @@
 #include <sys/stat.h>
 
 #include <cerrno>
+#include <chrono>
 #include <csignal>
+#include <filesystem>
+#include <fstream>
 #include <optional>
 #include <string>
 #include <vector>
@@ -128,6 +131,43 @@ TEST_F(FilesTest, ReadsAfterSeeksGiveTheFilesBytesAndSeeWritesAtOnce) {
   dos_->seek(h, 0, SeekFrom::Start);
   EXPECT_EQ(dos_->read(h, buf, 4).value, 0u);
   dos_->close(h);
+}
+
+// Another program rewrites a file open for reading (the same file, not a new one put in
+// its place): a seek back to the start reads what the file holds now, never what was
+// read ahead of the change. A file opened again starts afresh.
+TEST_F(FilesTest, ASeekToTheStartReadsTheFileAsAnotherProgramLeftIt) {
+  struct Case {
+    const char* now;   // the file's bytes after the change
+    bool sameSize;     // its size unchanged: its modification time is set a second later
+  };
+  const Case cases[] = {{"OLD CONTENT AND MORE", false}, {"NEW", false}, {"", false},
+                        {"NEW CONTENT", true}};
+  for (const Case& c : cases) {
+    for (const SeekFrom from : {SeekFrom::Start, SeekFrom::Current}) {
+      SCOPED_TRACE(testing::Message() << '"' << c.now << "\" from " << int(from));
+      writeFile("f.txt", "OLD CONTENT");
+      const auto before = std::filesystem::last_write_time(at("f.txt"));
+      const uint16_t h = dos_->open("F.TXT", OpenMode::Read).value;
+      uint8_t buf[4];
+      ASSERT_EQ(dos_->read(h, buf, 4).value, 4u);
+      std::ofstream(at("f.txt"), std::ios::binary | std::ios::trunc) << c.now;
+      if (c.sameSize) std::filesystem::last_write_time(at("f.txt"), before + std::chrono::seconds(1));
+      EXPECT_EQ(dos_->seek(h, from == SeekFrom::Start ? 0 : -4, from).value, 0u);
+      EXPECT_EQ(readAll(h), c.now);
+      dos_->close(h);
+    }
+  }
+  // Opened again, it is read afresh even when neither its size nor its time tells.
+  writeFile("f.txt", "OLD CONTENT");
+  const uint16_t first = dos_->open("F.TXT", OpenMode::Read).value;
+  uint8_t buf[4];
+  ASSERT_EQ(dos_->read(first, buf, 4).value, 4u);
+  dos_->close(first);
+  writeFile("f.txt", "NEW CONTENT");
+  const uint16_t again = dos_->open("F.TXT", OpenMode::Read).value;
+  EXPECT_EQ(readAll(again), "NEW CONTENT");
+  dos_->close(again);
 }
 
 TEST_F(FilesTest, WriteOfNothingSetsTheEndOfTheFile) {
