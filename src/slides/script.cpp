@@ -197,7 +197,7 @@ void RunScript(SlideShow& s) {
   pc::Console& con = s.pc.console();
   for (;;) {
     if (TextEof(s.pc, show.scriptFile)) {
-      TextRewind(s.pc, show.scriptFile);
+      TextReopen(s.pc, show.scriptFile, show.scriptFileName);
       if (show.output.dualScreen) {
         textBack(s);
         con.writeLn();

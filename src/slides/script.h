@@ -1,6 +1,7 @@
 // The script interpreter: reads the slide-show script line by line, obeys the one-letter
-// command at the start of each line, starts again from the top at the end, and stops
-// as soon as a key is waiting after a command.
+// command at the start of each line, opens it again at its end to start from the top
+// (a script edited during the show is read as it is then), and stops as soon as a key
+// is waiting after a command.
 #pragma once
 
 #include <string>

@@ -58,11 +58,9 @@ std::string TextReadLine(pc::Machine& pc, TextFile& f, size_t maxLength) {
   }
 }
 
-void TextRewind(pc::Machine& pc, TextFile& f) {
-  if (!f.open) pc.runtimeError(pc::code(pc::DosError::FileNotOpen));
-  check(pc, pc.dos().seek(f.handle, 0, pc::SeekFrom::Start).error);
-  f.count = 0;
-  f.pos = 0;
+void TextReopen(pc::Machine& pc, TextFile& f, const std::string& name) {
+  TextClose(pc, f);
+  check(pc, TextOpen(pc, f, name));
 }
 
 void TextClose(pc::Machine& pc, TextFile& f) {

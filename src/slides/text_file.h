@@ -30,8 +30,9 @@ bool TextEof(pc::Machine& pc, TextFile& f);
 // The next line without its line end, cut to maxLength; the rest of a longer line is
 // skipped. At the end of the text the line is empty.
 std::string TextReadLine(pc::Machine& pc, TextFile& f, size_t maxLength);
-// Back to the first byte.
-void TextRewind(pc::Machine& pc, TextFile& f);
+// Closes the file and opens `name` again for reading, so that what is on the disk now is
+// read from its first byte: a file replaced or rewritten meanwhile is read as it is now.
+void TextReopen(pc::Machine& pc, TextFile& f, const std::string& name);
 void TextClose(pc::Machine& pc, TextFile& f);
 
 }  // namespace lumi::slides

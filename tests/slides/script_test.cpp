@@ -1,7 +1,10 @@
 // The script interpreter end to end: pauses measured in machine time, keys that stop
 // the show after the current command, W and its answers, the endless restart with its
-// echo on a dual screen, long lines, picture files and an unreadable script.
+// echo on a dual screen, a script changed during the show, long lines, picture files and
+// an unreadable script.
 #include <unistd.h>
+
+#include <functional>
 
 #include "slides/script.h"
 #include "slides_fixture.h"
@@ -126,6 +129,35 @@ TEST_F(ScriptTest, EchoWindowScrolls) {
   EXPECT_EQ(RunResult::line(t, 5).substr(0, 10), "; line 12 ");
   EXPECT_EQ(RunResult::line(t, 24).substr(0, 2), "W ");
   EXPECT_EQ(RunResult::line(t, 25), std::string(80, ' '));
+}
+
+// At its end the script is opened again, not rewound: a script that another program
+// replaced or rewrote during the show is read as it is now, and one deleted ends the
+// show with the run-time error report.
+TEST_F(ScriptTest, AtItsEndTheScriptIsOpenedAgainAsItIsNow) {
+  const fs::path script = work() / "VUPIXS.SCR";
+  struct Case {
+    const char* how;
+    std::function<void()> change;  // done 4 s into the show
+    int code;                      // exit code
+    const char* out;               // standard output
+  };
+  const Case cases[] = {
+      {"replaced", [&] { write(work() / "NEW.SCR", "Q\n"); fs::rename(work() / "NEW.SCR", script); }, 0, ""},
+      {"rewritten in place", [&] { write(script, "Q\n"); }, 0, ""},
+      {"deleted", [&] { fs::remove(script); }, 2, "Runtime error 2 at 0000:0000.\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.how);
+    writeScript("D 1\n");
+    atMs(4000, c.change);
+    const RunResult r = run(config());
+    EXPECT_EQ(r.code, c.code);
+    EXPECT_EQ(r.out, c.out);
+    EXPECT_LT(r.endNs, 6000 * kMs);
+    // A normal end clears the screen below the band; the error report leaves it as it was.
+    EXPECT_EQ(RunResult::line(r.last(), 4).starts_with("Reading script file "), c.code != 0);
+  }
 }
 
 TEST_F(ScriptTest, LongLinesAreCutAndTheirRestSkipped) {

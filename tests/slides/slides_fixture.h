@@ -1,7 +1,8 @@
 // Runs of vpslides inside the test process: a temporary program directory and working
 // directory, a virtual clock fixed at Wednesday 2026-03-04 13:30:00, the png front end
-// writing snapshots into the temporary tree, and the tone log. The SlideShow outlives
-// the run so that a test can also look at what the program kept.
+// writing snapshots into the temporary tree, the tone log, and changes a test makes on
+// the host at given machine times while the show runs. The SlideShow outlives the run
+// so that a test can also look at what the program kept.
 #pragma once
 
 #include <gtest/gtest.h>
@@ -12,9 +13,11 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <memory>
 #include <sstream>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "host/png_display.h"
@@ -60,6 +63,30 @@ struct RunResult {
     return static_cast<int>(std::count_if(tones.begin(), tones.end(),
                                           [&](const Tone& t) { return t.hz == hz; }));
   }
+};
+
+// The png front end, doing each of its actions once when machine time has reached it.
+class TimedPngDisplay : public host::Display {
+ public:
+  using Action = std::pair<uint64_t, std::function<void()>>;  // machine ns, what to do
+  TimedPngDisplay(const fs::path& dir, std::vector<Action> actions)
+      : png_(dir), actions_(std::move(actions)) {}
+  void tick(uint64_t machineNs, const host::FrameSource& screens) override {
+    png_.tick(machineNs, screens);
+    for (Action& a : actions_) {
+      if (!a.second || machineNs < a.first) continue;
+      const std::function<void()> action = std::move(a.second);
+      a.second = nullptr;
+      action();
+    }
+  }
+  void finish(uint64_t machineNs, const host::FrameSource& screens, int exitCode) override {
+    png_.finish(machineNs, screens, exitCode);
+  }
+
+ private:
+  host::PngDisplay png_;
+  std::vector<Action> actions_;
 };
 
 class SlidesTest : public ::testing::Test {
@@ -110,12 +137,17 @@ class SlidesTest : public ::testing::Test {
   static void keys(pc::MachineConfig& c, const std::string& script) {
     c.keys = pc::parseKeyScript(script);
   }
+  // Something the next run does on the host once machine time has reached `ms`.
+  void atMs(uint64_t ms, std::function<void()> action) {
+    actions_.emplace_back(ms * 1'000'000, std::move(action));
+  }
 
   RunResult run(const pc::MachineConfig& c) {
     const fs::path shots = root_ / ("shots" + std::to_string(runs_++));
     show_.reset();
     machine_.reset();
-    display_ = std::make_unique<host::PngDisplay>(shots);
+    display_ = std::make_unique<TimedPngDisplay>(shots, std::move(actions_));
+    actions_.clear();
     out_.str("");
     machine_ = std::make_unique<pc::Machine>(c, *display_, out_);
     show_ = std::make_unique<SlideShow>(*machine_);
@@ -162,7 +194,8 @@ class SlidesTest : public ::testing::Test {
   fs::path oldCwd_;
   int runs_ = 0;
   std::ostringstream out_;
-  std::unique_ptr<host::PngDisplay> display_;
+  std::vector<TimedPngDisplay::Action> actions_;  // for the next run
+  std::unique_ptr<TimedPngDisplay> display_;
   std::unique_ptr<pc::Machine> machine_;
   std::unique_ptr<SlideShow> show_;
 };
