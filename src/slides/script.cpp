@@ -42,10 +42,8 @@ void openPicture(SlideShow& s, const std::string& line) {
   show.imageKind = decode::ImageKind::None;
   show.pictureFileName = textscreen::Cut(line.substr(1), textscreen::kMaxFileName);
   if (show.pictureFileName.empty()) return;
-  // Read-only for this one open: the run time's file mode is back to read-write after it.
-  s.ts.fileMode = 0;
-  const auto opened = s.pc.dos().open(show.pictureFileName, s.ts.fileMode);
-  s.ts.fileMode = 2;
+  // Read-only for this one open; the run time's file mode (read-write) stays as it is.
+  const auto opened = s.pc.dos().open(show.pictureFileName, pc::OpenMode::Read);
   if (opened.ok()) {
     show.pictureHandle = opened.value;
     show.pictureOpen = true;
