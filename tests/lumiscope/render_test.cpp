@@ -172,9 +172,9 @@ TEST_F(RenderTest, RefusesBadCommandLines) {
 
 TEST_F(RenderTest, ProgressLineOnATerminal) {
   // script(1) gives the run a terminal.
-  const CommandRun r = runCommand("cd " + q(dir_) + " && script -qec \"" + (kApps / "lumiscope").string() +
-                                  " render --machine=cga --out-dir=out -j 1 '" + (kApps / "PLASMA.GIF").string() +
-                                  "' '" + (kApps / "SHAPES.GIF").string() + "'\" /dev/null");
+  const std::string run = q(kApps / "lumiscope") + " render --machine=cga --out-dir=out -j 1 " +
+                          q(kApps / "PLASMA.GIF") + " " + q(kApps / "SHAPES.GIF");
+  const CommandRun r = runCommand("cd " + q(dir_) + " && script -qec " + testing::quote(run) + " /dev/null");
   EXPECT_EQ(r.code, 0) << r.output;
   EXPECT_NE(r.output.find("/2 pictures"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("out/SHAPES.png"), std::string::npos) << r.output;
