@@ -8,6 +8,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <stdlib.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -19,6 +20,7 @@
 #include <optional>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -201,6 +203,22 @@ bool waitFor(F check, std::chrono::milliseconds limit = std::chrono::seconds(30)
   }
   return check();
 }
+
+// A directory of its own under TMPDIR (mkdtemp), removed with the object, so that trees
+// running the suite at once never share one.
+struct UniqueDir {
+  UniqueDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "lumiTestXXXXXX").string();
+    if (::mkdtemp(pattern.data()) != nullptr) path = pattern;
+  }
+  ~UniqueDir() {
+    std::error_code ec;
+    if (!path.empty()) std::filesystem::remove_all(path, ec);
+  }
+  UniqueDir(const UniqueDir&) = delete;
+  UniqueDir& operator=(const UniqueDir&) = delete;
+  std::filesystem::path path;  // empty when it could not be made
+};
 
 inline std::string readFile(const std::filesystem::path& p) {
   std::ifstream in(p, std::ios::binary);

@@ -34,10 +34,14 @@ void storeRowOutput(pc::Bus& bus, const PictureMemory& mem, const RowOutput& r) 
   std::memcpy(bus.ram(mem.rowOutput.linear()), &r, sizeof r);
 }
 
+bool alignHeap(pc::Heap& heap) {
+  const uint32_t misalign = heap.nextFree() % 16;
+  return misalign == 0 || heap.allocate(16 - misalign).has_value();
+}
+
 bool layoutReadBlock(pc::Machine& pc, PictureMemory& mem, uint16_t capacity) {
   pc::Heap& heap = pc.heap();
-  const uint32_t misalign = heap.nextFree() % 16;
-  if (misalign != 0 && !heap.allocate(16 - misalign)) return false;
+  if (!alignHeap(heap)) return false;
   const std::optional<pc::FarPtr> block = heap.allocate(kBlockOverhead + capacity);
   if (!block) return false;
   std::memset(pc.bus().ram(block->linear()), 0, kHeaderSize);

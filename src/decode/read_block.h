@@ -190,6 +190,10 @@ void storeHeader(pc::Bus& bus, const PictureMemory& mem, const ReadHeader& h);
 RowOutput loadRowOutput(pc::Bus& bus, const PictureMemory& mem);
 void storeRowOutput(pc::Bus& bus, const PictureMemory& mem, const RowOutput& r);
 
+// Moves the heap's next block up to a 16-byte boundary, where the start-up puts each of
+// its blocks so that a block begins a segment of its own. False when the heap is full.
+bool alignHeap(pc::Heap& heap);
+
 // Takes a read block for a data area of `capacity` bytes from the machine's heap, on a
 // 16-byte boundary as the start-up's memory plan does, with a zero header whose capacity
 // is set; notes it and its RowOutput in `mem`. False when it does not fit.

@@ -1,9 +1,8 @@
-// vpslides' start-up without its title screen, memory plan and script: see started_show.h.
+// vpslides' start-up without its title screen and script: see started_show.h.
 #include "lumiscope/started_show.h"
 
 #include <sstream>
 
-#include "decode/read_block.h"
 #include "host/null_display.h"
 #include "slides/main.h"
 #include "slides/settings.h"
@@ -20,16 +19,11 @@ ShowFacts startShow(const pc::MachineConfig& config,
   slides::SlideShow s(machine);
   ShowFacts facts;
   std::ostringstream diag;
-  pc::runProgram(machine, [&](pc::Machine& pc) {
-    textscreen::StartTextServices(s.ts);
-    slides::ClassifyAdapter(s);
-    slides::ApplySettingsAndOptions(s);
-    const uint8_t e = s.show.startError;
-    if (e != 0) {
-      facts.startMessage = e < slides::kStartMessages.size() ? slides::kStartMessages[e] : "";
+  pc::runProgram(machine, [&](pc::Machine&) {
+    if (!slides::StartUp(s) || !slides::PlanMemory(s)) {
+      facts.startMessage = slides::StartMessage(s.show.startError);
       return;
     }
-    video::LoadDriver(s.output(), s.show.driverFileName);
     slides::BuildAllowedModes(s);
     facts.started = true;
     const video::OutputOptions& output = s.show.output;
@@ -43,16 +37,7 @@ ShowFacts startShow(const pc::MachineConfig& config,
       const pc::DriverModeInfo info = video::driverModeEntry(s.output(), i);
       facts.driverModes.push_back({info.width, info.height});
     }
-    if (!body) return;
-    // The reader, as the memory plan lays it out first.
-    const uint32_t misalign = pc.heap().nextFree() % 16;
-    if (misalign != 0) pc.heap().allocate(16 - misalign);
-    if (!decode::layoutReadBlock(pc, s.decode.mem, static_cast<uint16_t>(uint32_t{s.show.readBufferKB} * 1024))) {
-      facts.started = false;
-      facts.startMessage = slides::kStartMessages[slides::starterr::kMemory];
-      return;
-    }
-    body(s);
+    if (body) body(s);
   }, diag);
   // A run-time error during the start-up (a settings file that cannot be read).
   if (!facts.started && facts.startMessage.empty()) {

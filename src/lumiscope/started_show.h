@@ -1,6 +1,6 @@
 // vpslides brought up to the point where it would open its script: adapter class,
-// settings file and command line, video driver, the mode letters the machine allows and
-// the reader. lumiscope asks this show, rather than rules of its own, what vpslides
+// settings file and command line, video driver, the memory plan (the reader and the
+// picture store) and the mode letters the machine allows. lumiscope asks this show, rather than rules of its own, what vpslides
 // would make of a machine, a command line, a picture or a script line.
 #pragma once
 

@@ -18,12 +18,6 @@ namespace {
 
 constexpr uint32_t kScriptPauseMs = 2000;
 
-void alignHeap(SlideShow& s) {
-  pc::Heap& heap = s.pc.heap();
-  const uint32_t misalign = heap.nextFree() % 16;
-  if (misalign != 0) heap.allocate(16 - misalign);
-}
-
 void addLetters(std::bitset<256>& set, std::string_view letters) {
   for (const char c : letters) set.set(static_cast<unsigned char>(c));
 }
@@ -32,19 +26,34 @@ void addRange(std::bitset<256>& set, char from, char to) {
   for (int c = from; c <= to; ++c) set.set(static_cast<size_t>(c));
 }
 
-void memoryPlan(SlideShow& s) {
+}  // namespace
+
+bool StartUp(SlideShow& s) {
+  ShowState& show = s.show;
+  textscreen::StartTextServices(s.ts);
+  ClassifyAdapter(s);
+  ApplySettingsAndOptions(s);
+  if (show.startError != 0) return false;
+  decode::alignHeap(s.pc.heap());
+  video::LoadDriver(s.output(), show.driverFileName);
+  decode::alignHeap(s.pc.heap());
+  return true;
+}
+
+bool PlanMemory(SlideShow& s) {
   ShowState& show = s.show;
   pc::Heap& heap = s.pc.heap();
+  if (show.pcjrModes) heap.lowerTop(kPcjrReserve);
   show.startError = starterr::kMemory;
   const uint32_t b = uint32_t{show.readBufferKB} * 1024;
   // The heap is on a 16-byte boundary already, so the block takes exactly its size.
   if (heap.maxAvail() < decode::kBlockOverhead + b ||
       !decode::layoutReadBlock(s.pc, s.decode.mem, static_cast<uint16_t>(b))) {
-    FatalStartError(s);
+    return false;
   }
 
   show.memBeforeRows = heap.memAvail();
-  if (heap.maxAvail() < kFirstStoreBlock) FatalStartError(s);
+  if (heap.maxAvail() < kFirstStoreBlock) return false;
   decode::PictureMemory& mem = s.decode.mem;
   mem.pictureBuffer = *heap.allocate(kFirstStoreBlock);
   mem.pictureRows = static_cast<uint16_t>(heap.memAvail() / kStoreRowBytes + 100);
@@ -53,7 +62,10 @@ void memoryPlan(SlideShow& s) {
     for (uint32_t row = 102; row <= mem.pictureRows; ++row) heap.allocate(kStoreRowBytes);
   }
   show.memAfterRows = heap.memAvail();
+  return true;
 }
+
+namespace {
 
 void endOfShow(SlideShow& s) {
   TextClose(s.pc, s.show.scriptFile);
@@ -123,8 +135,7 @@ void ClassifyAdapter(SlideShow& s) {
 }
 
 void FatalStartError(SlideShow& s) {
-  const uint8_t e = s.show.startError;
-  s.pc.console().writeLn(std::string(e < kStartMessages.size() ? kStartMessages[e] : "") + "!");
+  s.pc.console().writeLn(std::string(StartMessage(s.show.startError)) + "!");
   textscreen::Buzz(s.ts);
   s.pc.halt(2);
 }
@@ -147,17 +158,10 @@ void BuildAllowedModes(SlideShow& s) {
 
 void Main(SlideShow& s) {
   ShowState& show = s.show;
-  textscreen::StartTextServices(s.ts);
-  ClassifyAdapter(s);
-  ApplySettingsAndOptions(s);
-  if (show.startError != 0) FatalStartError(s);
-  alignHeap(s);
-  video::LoadDriver(s.output(), show.driverFileName);
-  alignHeap(s);
+  if (!StartUp(s)) FatalStartError(s);
   DrawTitleScreen(s, 0);
   show.output.soundsOn = false;
-  if (show.pcjrModes) s.pc.heap().lowerTop(kPcjrReserve);
-  memoryPlan(s);
+  if (!PlanMemory(s)) FatalStartError(s);
 
   s.video.modeSet.graphicsActive = false;
   s.ts.status.clockSuppressed = true;

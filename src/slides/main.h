@@ -36,6 +36,11 @@ inline constexpr std::array<const char*, 8> kStartMessages{
     "Script File not found",
 };
 
+// The message of a start-up error number ("" for none or an unknown one).
+constexpr const char* StartMessage(uint8_t error) {
+  return error < kStartMessages.size() ? kStartMessages[error] : "";
+}
+
 // Memory plan sizes.
 inline constexpr uint32_t kFirstStoreBlock = 64512;
 inline constexpr uint32_t kStoreRowBytes = 640;
@@ -43,6 +48,15 @@ inline constexpr uint32_t kPcjrReserve = 0x8000;
 
 // The program: start-up, script, end. Ends by halt (0 or 2) or a run-time error.
 void Main(SlideShow& s);
+
+// The start of the program up to its title screen: text services, adapter class,
+// settings file and command line, video driver, the heap left on a 16-byte boundary.
+// False, with show.startError set, when the program cannot go on. Every tool that asks
+// what vpslides would do starts it here.
+bool StartUp(SlideShow& s);
+// The memory plan after StartUp: the PCjr's reserve when its modes are allowed, the read
+// block, the picture store. False (show.startError kMemory) when memory is too small.
+bool PlanMemory(SlideShow& s);
 
 // From the detected adapters and the text mode at start: AdapterClass, StartError,
 // DualScreen, TextScreenKind.

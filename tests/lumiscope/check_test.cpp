@@ -25,8 +25,8 @@ struct CheckCase {
 void PrintTo(const CheckCase& c, std::ostream* os) { *os << c.name; }
 
 fs::path checkDir() {
-  const fs::path dir = fs::temp_directory_path() / "lumi-check";
-  fs::create_directories(dir);
+  static const UniqueDir scratch;  // one for the whole run, removed at its end
+  const fs::path dir = scratch.path;
   for (const char* p : {"PLASMA.GIF", "MAP.GIF", "PLANET.RLE", "MOON.MAC"}) {
     fs::copy_file(kApps / p, dir / p, fs::copy_options::overwrite_existing);
   }
@@ -104,6 +104,31 @@ TEST(CheckErrors, AScriptThatCannotBeReadOrAMachineWithoutTheShowIsExitCodeTwo) 
   const CommandRun mda = runCommand(check + "--machine=mda '" + (kApps / "VUPIXS.SCR").string() + "' 2>&1");
   EXPECT_EQ(mda.code, 2);
   EXPECT_NE(mda.output.find("Graphics monitor required"), std::string::npos) << mda.output;
+}
+
+// "#J" keeps 32 KB at the top of a PCjr's memory for its modes, so 128 KB no longer holds
+// the show: check says what vpslides shows.
+TEST(CheckErrors, APcjrWithItsModesAndTooLittleMemoryIsInsufficientMemory) {
+  const UniqueDir shots;
+  ASSERT_FALSE(shots.path.empty());
+  const std::string at = "cd '" + kApps.string() + "' && ";
+  const std::string machine = " --machine=pcjr --memory=128 ";
+  const CommandRun slides = runCommand(at + "./vpslides --display=png:'" + shots.path.string() +
+                                       "' --time-limit=5" + machine + "'#J' DEMOCGA 2>&1");
+  EXPECT_EQ(slides.code, 2) << slides.output;
+  std::string screens;
+  for (const auto& e : fs::directory_iterator(shots.path)) {
+    if (e.path().extension() == ".txt") screens += readFile(e.path());
+  }
+  EXPECT_NE(screens.find("Insufficient memory!"), std::string::npos) << screens;
+  const CommandRun check = runCommand(at + "./lumiscope check" + machine + "'#J' DEMOCGA.SCR 2>&1");
+  EXPECT_EQ(check.code, 2);
+  EXPECT_NE(check.output.find("vpslides does not start on this machine: Insufficient memory"), std::string::npos)
+      << check.output;
+  // Without the PCjr modes the same memory holds the show.
+  const CommandRun plain = runCommand(at + "./lumiscope check" + machine + "DEMOCGA.SCR 2>&1");
+  EXPECT_EQ(plain.output.find("Insufficient memory"), std::string::npos) << plain.output;
+  EXPECT_NE(plain.code, 2) << plain.output;
 }
 
 // "#J" allows the PCjr modes; "/V" once counted as a second script.
