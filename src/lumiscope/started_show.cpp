@@ -1,6 +1,8 @@
 // vpslides' start-up without its title screen and script: see started_show.h.
 #include "lumiscope/started_show.h"
 
+#include <exception>
+#include <optional>
 #include <sstream>
 
 #include "host/null_display.h"
@@ -15,9 +17,16 @@ ShowFacts startShow(const pc::MachineConfig& config,
                     const std::function<void(slides::SlideShow&)>& body) {
   host::NullDisplay display;
   std::ostringstream out;
-  pc::Machine machine(config, display, out);
-  slides::SlideShow s(machine);
   ShowFacts facts;
+  std::optional<pc::Machine> built;
+  try {
+    built.emplace(config, display, out);
+  } catch (const std::exception& e) {
+    facts.startMessage = e.what();  // a tone log that cannot be written
+    return facts;
+  }
+  pc::Machine& machine = *built;
+  slides::SlideShow s(machine);
   std::ostringstream diag;
   pc::runProgram(machine, [&](pc::Machine&) {
     if (!slides::StartUp(s) || !slides::PlanMemory(s)) {

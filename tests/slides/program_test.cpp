@@ -23,11 +23,10 @@ class ProgramTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(fs::exists(kProgram)) << "build the vpslides target first";
-    dir_ = fs::temp_directory_path() / ("lsp" + std::to_string(::getpid()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
+    dir_ = scratch_.path;
+    ASSERT_FALSE(dir_.empty());
   }
-  void TearDown() override { fs::remove_all(dir_); }
+  lumi::testing::UniqueDir scratch_;
   fs::path dir_;
 };
 
@@ -48,6 +47,17 @@ TEST_F(ProgramTest, PlaysAScriptInTheCurrentDirectory) {
   // The shipped VIDEO.DRV beside the program is loaded: its image takes a row.
   EXPECT_NE(last.find("=640x755"), std::string::npos);
   EXPECT_EQ(readFile(dir_ / "tones.log"), "# start_ms hz duration_ms\n");
+}
+
+// A file the run would leave that cannot be written is named before the show starts.
+TEST_F(ProgramTest, AToneLogOrRecordingThatCannotBeWrittenIsNamedAndExitCodeTwo) {
+  for (const std::string option : {"--display=none --sound-log=/nonexistent/dir/tones.log",
+                                   "--display=gif:/nonexistent/dir/run.gif"}) {
+    const Process p = runCommand("cd '" + dir_.string() + "' && '" + kProgram.string() + "' " + option +
+                                 " --keys='wait:3000 Esc' 2>&1");
+    EXPECT_EQ(p.code, 2) << option << "\n" << p.output;
+    EXPECT_NE(p.output.find("cannot write /nonexistent/dir/"), std::string::npos) << p.output;
+  }
 }
 
 TEST_F(ProgramTest, StartErrorAndVersion) {

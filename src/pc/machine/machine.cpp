@@ -2,12 +2,14 @@
 #include "pc/machine/machine.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
 #include <cstdint>
 #include <fstream>
 #include <optional>
 #include <ostream>
 #include <stdexcept>
+#include <system_error>
 #include <thread>
 
 namespace lumi::pc {
@@ -56,6 +58,13 @@ Machine::Machine(const MachineConfig& config, host::Display& display, std::ostre
       heap_(heapOrg(config.memoryKb), kHeapTop),
       feeder_(config.keys) {
   const MachineProfile& profile = profileOrThrow(config.profile);
+  if (!config.soundLogPath.empty()) {
+    // Known before the run, not after it: the log itself is written at the end.
+    std::ofstream probe(config.soundLogPath, std::ios::app);
+    if (!probe) {
+      throw std::runtime_error("cannot write " + config.soundLogPath + ": " + std::system_category().message(errno));
+    }
+  }
   std::vector<Adapter*> cards;
   bool ps2 = false;
   for (AdapterSpec build : profile.cards) {
@@ -233,6 +242,11 @@ int runProgram(Machine& machine, const std::function<void(Machine&)>& main, std:
   if (!machine.config().soundLogPath.empty()) {
     std::ofstream log(machine.config().soundLogPath);
     machine.speaker().writeLog(log);
+    log.close();
+    if (!log) {
+      diag << "cannot write " << machine.config().soundLogPath << "\n";
+      if (code == 0) code = 2;
+    }
   }
   machine.display().finish(machine.clock().now(), machine, code);
   return code;

@@ -72,7 +72,8 @@ struct TimeLimitReached {};
 
 class Machine : public host::FrameSource {
  public:
-  // Throws std::invalid_argument for an unknown profile.
+  // Throws std::invalid_argument for an unknown profile, std::runtime_error ("cannot
+  // write ...") for a tone log that cannot be written.
   Machine(const MachineConfig& config, host::Display& display, std::ostream& out);
   ~Machine() override;
   Machine(const Machine&) = delete;
