@@ -67,6 +67,24 @@ void redrawRowPairs(const VideoContext& s, const RowLayout& l) {
   }
 }
 
+// Waits until the retrace bit of the status port reads `set`.
+void waitRetrace(pc::Bus& bus, uint16_t status, bool set) {
+  for (uint32_t i = 0; i < kRetraceWaitLimit; ++i) {
+    if (((bus.in8(status) & kRetraceBit) != 0) == set) return;
+  }
+}
+
+bool step(int16_t& pos, int16_t by, int16_t max, bool forward, bool& atEdge) {
+  const bool wasAtEdge = forward ? pos == max : pos == 0;
+  const int32_t next = forward ? std::min<int32_t>(int32_t{pos} + by, max)
+                               : std::max<int32_t>(int32_t{pos} - by, 0);
+  pos = static_cast<int16_t>(next);
+  atEdge = forward ? pos == max : pos == 0;
+  return !wasAtEdge;
+}
+
+}  // namespace
+
 void redrawDots(const VideoContext& s, uint16_t height, uint16_t width) {
   pc::VideoBios& bios = s.pc.video();
   for (uint16_t r = 0; r < height; ++r) {
@@ -86,41 +104,15 @@ void redrawDriver(const VideoContext& s, uint16_t height, uint16_t width) {
   }
 }
 
-using RedrawFn = void (*)(const VideoContext& s, uint16_t height, uint16_t width);
-
-constexpr std::array<RedrawFn, kWriterKinds> kRedrawTable{{
-    [](const VideoContext& s, uint16_t h, uint16_t w) { redrawDots(s, h, w); },       // BiosDots
-    [](const VideoContext& s, uint16_t, uint16_t) { redrawRows(s, kHercLayout, 3); },  // HercMono
-    [](const VideoContext& s, uint16_t, uint16_t) { redrawRowPairs(s, kHercLayout); }, // HercMonoDouble
-    [](const VideoContext& s, uint16_t, uint16_t) { redrawRows(s, kCgaLayout, 3); },   // CgaMono
-    [](const VideoContext& s, uint16_t, uint16_t) { redrawRows(s, kCgaLayout, 2); },   // Cga4
-    [](const VideoContext& s, uint16_t, uint16_t) { redrawRowPairs(s, kCgaLayout); },  // CgaMonoDouble
-    [](const VideoContext& s, uint16_t, uint16_t) { hardwarePan(s); },                // Planar16
-    [](const VideoContext& s, uint16_t, uint16_t) { hardwarePan(s); },                // Planar16Double
-    [](const VideoContext& s, uint16_t, uint16_t) { hardwarePan(s); },                // Planar16Dither
-    [](const VideoContext& s, uint16_t, uint16_t) { redrawRows(s, kLinearLayout, 0); },  // Linear256
-    [](const VideoContext& s, uint16_t, uint16_t) { redrawRows(s, kVgaMonoLayout, 3); }, // VgaMono
-    [](const VideoContext& s, uint16_t, uint16_t) { redrawRowPairs(s, kVgaMonoLayout); },// VgaMonoDouble
-    [](const VideoContext& s, uint16_t h, uint16_t w) { redrawDriver(s, h, w); },     // DriverRows
-}};
-
-// Waits until the retrace bit of the status port reads `set`.
-void waitRetrace(pc::Bus& bus, uint16_t status, bool set) {
-  for (uint32_t i = 0; i < kRetraceWaitLimit; ++i) {
-    if (((bus.in8(status) & kRetraceBit) != 0) == set) return;
-  }
-}
-
-bool step(int16_t& pos, int16_t by, int16_t max, bool forward, bool& atEdge) {
-  const bool wasAtEdge = forward ? pos == max : pos == 0;
-  const int32_t next = forward ? std::min<int32_t>(int32_t{pos} + by, max)
-                               : std::max<int32_t>(int32_t{pos} - by, 0);
-  pos = static_cast<int16_t>(next);
-  atEdge = forward ? pos == max : pos == 0;
-  return !wasAtEdge;
-}
-
-}  // namespace
+void redrawHerc(const VideoContext& s, uint16_t, uint16_t) { redrawRows(s, kHercLayout, 3); }
+void redrawHercPairs(const VideoContext& s, uint16_t, uint16_t) { redrawRowPairs(s, kHercLayout); }
+void redrawCgaMono(const VideoContext& s, uint16_t, uint16_t) { redrawRows(s, kCgaLayout, 3); }
+void redrawCga4(const VideoContext& s, uint16_t, uint16_t) { redrawRows(s, kCgaLayout, 2); }
+void redrawCgaPairs(const VideoContext& s, uint16_t, uint16_t) { redrawRowPairs(s, kCgaLayout); }
+void redrawPlanar(const VideoContext& s, uint16_t, uint16_t) { hardwarePan(s); }
+void redrawLinear(const VideoContext& s, uint16_t, uint16_t) { redrawRows(s, kLinearLayout, 0); }
+void redrawVgaMono(const VideoContext& s, uint16_t, uint16_t) { redrawRows(s, kVgaMonoLayout, 3); }
+void redrawVgaMonoPairs(const VideoContext& s, uint16_t, uint16_t) { redrawRowPairs(s, kVgaMonoLayout); }
 
 uint32_t planeBytes(const VideoContext& s) {
   switch (s.pc.video().egaInfo().bl) {
@@ -239,8 +231,8 @@ void pan(const VideoContext& s, uint8_t direction) {
 }
 
 void redrawWindow(const VideoContext& s, WriterKind kind, uint16_t height, uint16_t width) {
-  const auto k = static_cast<size_t>(kind);
-  if (k < kRedrawTable.size()) kRedrawTable[k](s, height, width);
+  const WriterOps ops = writerFor(static_cast<uint16_t>(kind));
+  if (ops.redraw) ops.redraw(s, height, width);
 }
 
 void hardwarePan(const VideoContext& s) {

@@ -83,7 +83,7 @@ std::optional<DisplayPlan> planDisplay(const VideoContext& s, char letter) {
   d.colourPath = colourPathFor(d, opts.adapterClass);
   const auto logicalWidth = static_cast<uint16_t>(g.logicalScreenWidth);
   plan.storeRows = storeGeometry(s.decode.mem, logicalWidth,
-                                 kStoredBits[static_cast<size_t>(d.writerKind)], plan.store);
+                                 kWriterTable[static_cast<size_t>(d.writerKind)].storedBits, plan.store);
   return plan;
 }
 

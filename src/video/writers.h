@@ -1,8 +1,9 @@
 // The scan-line writer interface: each writer kind has a store half (packRow), which
 // keeps a finished picture row in the picture store in the display's own pixel format,
-// and a show half (putRow), which draws the row's visible part at once. The decoder
-// reaches them through a WriterOps chosen once per picture from kWriterTable; a null
-// half is skipped (tests hand the decoder writers of their own).
+// a show half (putRow), which draws the row's visible part at once, and a pan half
+// (redraw), which shows another window of the stored picture. The decoder reaches them
+// through a WriterOps chosen once per picture from kWriterTable; a null half is skipped
+// (tests hand the decoder writers of their own).
 #pragma once
 
 #include <array>
@@ -22,10 +23,15 @@ using PackRowFn = void (*)(const VideoContext& s, const uint8_t* pixels, uint16_
 using PutRowFn = void (*)(const VideoContext& s, const uint8_t* pixels, uint16_t n, uint16_t y,
                           uint16_t column, pc::FarPtr storeRow, uint16_t halfPitch);
 
-// The two halves of one writer kind.
+// Shows the window at the pan position; height and width as RowOutput holds them.
+using RedrawFn = void (*)(const VideoContext& s, uint16_t height, uint16_t width);
+
+// Everything that depends on one writer kind.
 struct WriterOps {
+  uint8_t storedBits = 0;       // bits one picture pixel takes in the picture store
   PackRowFn packRow = nullptr;  // store half; null: rows are not stored
   PutRowFn putRow = nullptr;    // show half; null: rows are not shown
+  RedrawFn redraw = nullptr;    // pan half; null: the window is not redrawn
   bool rowsInPcMemory = false;  // the show half passes the row's address to the PC
 };
 
@@ -67,25 +73,37 @@ void putPlanarDither(const VideoContext& s, const uint8_t* pixels, uint16_t n, u
 void putDriverRow(const VideoContext& s, const uint8_t* pixels, uint16_t n, uint16_t y,
                   uint16_t column, pc::FarPtr storeRow, uint16_t halfPitch);
 
-// Writers by kind.
-inline constexpr std::array<WriterOps, kWriterKinds> kWriterTable{{
-    {packBytes, putDots},              // BiosDots
-    {packBits, putHercRow},            // HercMono
-    {packCells, putHercRowPair},       // HercMonoDouble
-    {packBits, putCgaRow},             // CgaMono
-    {packPairs, putCgaRow},            // Cga4
-    {packCells, putCgaRowPair},        // CgaMonoDouble
-    {packNothing, putPlanar},          // Planar16
-    {packNothing, putPlanarDouble},    // Planar16Double
-    {packNothing, putPlanarDither},    // Planar16Dither
-    {packBytes, putLinear},            // Linear256
-    {packBits, putVgaMonoRow},         // VgaMono
-    {packCells, putVgaMonoRowPair},    // VgaMonoDouble
-    {packBytes, putDriverRow, true},   // DriverRows: the loadable driver reads the row
-}};
+// Pan halves (pan.cpp): store-based kinds redraw the window from the picture store,
+// planar kinds move the display start.
+void redrawDots(const VideoContext& s, uint16_t height, uint16_t width);
+void redrawHerc(const VideoContext& s, uint16_t height, uint16_t width);
+void redrawHercPairs(const VideoContext& s, uint16_t height, uint16_t width);
+void redrawCgaMono(const VideoContext& s, uint16_t height, uint16_t width);
+void redrawCga4(const VideoContext& s, uint16_t height, uint16_t width);
+void redrawCgaPairs(const VideoContext& s, uint16_t height, uint16_t width);
+void redrawPlanar(const VideoContext& s, uint16_t height, uint16_t width);
+void redrawLinear(const VideoContext& s, uint16_t height, uint16_t width);
+void redrawVgaMono(const VideoContext& s, uint16_t height, uint16_t width);
+void redrawVgaMonoPairs(const VideoContext& s, uint16_t height, uint16_t width);
+void redrawDriver(const VideoContext& s, uint16_t height, uint16_t width);
 
-// Bits one picture pixel takes in the picture store, by kind.
-inline constexpr std::array<uint8_t, kWriterKinds> kStoredBits{8, 1, 4, 1, 2, 4, 4, 4, 8, 8, 1, 4, 8};
+// One row per kind: stored bits, store half, show half, pan half.
+inline constexpr std::array<WriterOps, kWriterKinds> kWriterTable{{
+    {8, packBytes, putDots, redrawDots},                      // BiosDots
+    {1, packBits, putHercRow, redrawHerc},                    // HercMono
+    {4, packCells, putHercRowPair, redrawHercPairs},          // HercMonoDouble
+    {1, packBits, putCgaRow, redrawCgaMono},                  // CgaMono
+    {2, packPairs, putCgaRow, redrawCga4},                    // Cga4
+    {4, packCells, putCgaRowPair, redrawCgaPairs},            // CgaMonoDouble
+    {4, packNothing, putPlanar, redrawPlanar},                // Planar16
+    {4, packNothing, putPlanarDouble, redrawPlanar},          // Planar16Double
+    {8, packNothing, putPlanarDither, redrawPlanar},          // Planar16Dither
+    {8, packBytes, putLinear, redrawLinear},                  // Linear256
+    {1, packBits, putVgaMonoRow, redrawVgaMono},              // VgaMono
+    {4, packCells, putVgaMonoRowPair, redrawVgaMonoPairs},    // VgaMonoDouble
+    // The loadable driver reads the row where it lies.
+    {8, packBytes, putDriverRow, redrawDriver, true},         // DriverRows
+}};
 
 // Writes n colour bytes into a 640-pixel-wide 16-colour planar screen at row y from
 // column x, as the Planar16 writer does.

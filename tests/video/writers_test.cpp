@@ -21,7 +21,7 @@ class WritersTest : public ::testing::Test {
     rig_ = std::make_unique<ShowRig>(profile);
     kind_ = kind;
     enterGraphics(rig_->s().output(), mode);
-    storeGeometry(rig_->s().decode.mem, width, kStoredBits[static_cast<size_t>(kind)], rig_->s().decode.store);
+    storeGeometry(rig_->s().decode.mem, width, kWriterTable[static_cast<size_t>(kind)].storedBits, rig_->s().decode.store);
     decode::RowOutput o = rig_->rowOutput();
     o.planeStride = planeStride;
     decode::storeRowOutput(rig_->bus(), rig_->s().decode.mem, o);
