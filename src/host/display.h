@@ -5,11 +5,14 @@
 // the screen is in a text mode so that a terminal can show real characters.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
+
+#include "host/cp437.h"
 
 namespace lumi::host {
 
@@ -26,6 +29,24 @@ struct TextCells {
   int cursorCol = 0;
   bool cursorVisible = false;             // off when hidden by shape or off-screen
 };
+
+// The characters of a text screen: `rows` lines of `cols` characters, each ended by "\n",
+// CP437 as UTF-8 with code 0 as a blank.
+inline std::string screenText(const TextCells& cells) {
+  std::string out;
+  const int cols = std::max(cells.cols, 0);
+  const int rows = std::max(cells.rows, 0);
+  out.reserve(static_cast<size_t>(rows) * static_cast<size_t>(cols + 1));
+  for (int r = 0; r < rows; ++r) {
+    for (int c = 0; c < cols; ++c) {
+      const size_t i = static_cast<size_t>(r) * static_cast<size_t>(cols) + static_cast<size_t>(c);
+      const uint8_t code = i < cells.chars.size() ? cells.chars[i] : 0;
+      appendUtf8(out, code == 0 ? char32_t{' '} : kCp437[code]);
+    }
+    out += '\n';
+  }
+  return out;
+}
 
 // One rendered screen at the mode's native resolution.
 struct Frame {

@@ -10,7 +10,6 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "host/cp437.h"
 #include "host/safe_file.h"
 #include "host/text_dump_display.h"
 
@@ -46,22 +45,6 @@ void writePng(const fs::path& path, const Frame& frame) {
     throw std::runtime_error("cannot write " + printableName(path) + ": " + why);
   }
   if ((ec = file.commit())) throw std::runtime_error(writeFailure(path, ec));
-}
-
-std::string screenText(const TextCells& cells) {
-  std::string out;
-  const int cols = std::max(cells.cols, 0);
-  const int rows = std::max(cells.rows, 0);
-  out.reserve(static_cast<size_t>(rows) * (cols + 1));
-  for (int r = 0; r < rows; ++r) {
-    for (int c = 0; c < cols; ++c) {
-      const size_t i = static_cast<size_t>(r) * cols + c;
-      const uint8_t code = i < cells.chars.size() ? cells.chars[i] : 0;
-      appendUtf8(out, code == 0 ? char32_t{' '} : kCp437[code]);
-    }
-    out += '\n';
-  }
-  return out;
 }
 
 namespace {

@@ -17,10 +17,6 @@ namespace lumi::host {
 // std::runtime_error naming the file when it cannot be written.
 void writePng(const std::filesystem::path& path, const Frame& frame);
 
-// The characters of a text screen: `rows` lines of `cols` characters, each ended by "\n",
-// CP437 as UTF-8 with code 0 as a blank.
-std::string screenText(const TextCells& cells);
-
 class PngDisplay : public Display {
  public:
   static constexpr uint64_t kSettleNs = SettleWatch::kSettleNs;

@@ -3,8 +3,6 @@
 
 #include <algorithm>
 
-#include "host/png_display.h"
-
 namespace lumi::host {
 
 bool SettleWatch::observe(uint64_t machineNs, const FrameSource& screens) {
