@@ -192,8 +192,9 @@ class ViewShows : public ::testing::TestWithParam<ShowCase> {};
 TEST_P(ViewShows, TheSnapshotIsTheSourceFittedToTheScreen) {
   const ShowCase& c = GetParam();
   const fs::path pictures = testPictures();
-  const fs::path dir = fs::temp_directory_path() / ("lumi-view-" + std::to_string(::getpid()) + "-" + c.machine + "-" + c.picture);
-  fs::remove_all(dir);
+  const testing::UniqueDir scratch;
+  const fs::path dir = scratch.path;
+  ASSERT_FALSE(dir.empty());
   fs::create_directories(dir / "tmp");
   const CommandRun r = runCommand("TMPDIR='" + (dir / "tmp").string() + "' '" + (kApps / "lumiscope").string() +
                                   "' view --machine=" + c.machine + " --display=png:'" + (dir / "png").string() +
@@ -230,7 +231,6 @@ TEST_P(ViewShows, TheSnapshotIsTheSourceFittedToTheScreen) {
     }
   }
   EXPECT_GT(testing::meanBlockError(shifted, testing::readPpm(ref), 8, c.grey), c.bound);
-  fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -250,6 +250,30 @@ INSTANTIATE_TEST_SUITE_P(
       for (char& ch : n) ch = std::isalnum(static_cast<unsigned char>(ch)) ? ch : '_';
       return n;
     });
+
+// A 300x200 picture on a 320x200 screen is 178.3 rows high as a 4:3 monitor shows it:
+// the snapshot holds it in 178 rows, to the nearest row.
+TEST(ViewShowsFitted, ThePictureTakesTheNearestWholeNumberOfRows) {
+  const testing::UniqueDir scratch;
+  const fs::path dir = scratch.path;
+  ASSERT_FALSE(dir.empty());
+  ASSERT_EQ(runCommand("convert -size 300x200 xc:white '" + (dir / "white.png").string() + "'").code, 0);
+  const CommandRun r = runCommand("'" + (kApps / "lumiscope").string() + "' view --machine=vga --display=png:'" +
+                                  (dir / "png").string() + "' --once --delay=1 '" + (dir / "white.png").string() +
+                                  "' 2>&1");
+  ASSERT_EQ(r.code, 0) << r.output;
+  int lit = -1;
+  for (const auto& e : fs::directory_iterator(dir / "png")) {
+    fs::path txt = e.path();
+    txt.replace_extension(".txt");
+    if (e.path().extension() != ".png" || fs::exists(txt)) continue;
+    const testing::Picture p = testing::readPng(e.path());
+    if (p.width != 320 || p.height != 200) continue;
+    lit = 0;
+    for (int y = 0; y < p.height; ++y) lit += p.at(160, y) != 0;
+  }
+  EXPECT_EQ(lit, 178);
+}
 
 TEST(ViewBadFiles, AreNamedAndSkippedAndNothingShownIsExitCodeTwo) {
   const fs::path pictures = testPictures();

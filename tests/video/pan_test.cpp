@@ -253,5 +253,17 @@ TEST(PanEdgeTest, ANarrowPictureDoesNotMoveRight) {
   EXPECT_EQ(rig.frame().pixels, before.pixels);
 }
 
+// The pan limit is each picture's own: one wide picture shown before leaves none behind.
+TEST(PanEdgeTest, ANarrowPictureAfterAWideOneDoesNotMoveRight) {
+  ShowRig rig("vga");
+  const Recipe stripes = [](int x, int y) { return (x / 4 + y) % 3 ? Rgb{0xFFFFFF} : Rgb{0x0000FF}; };
+  rig.showGif(makeGif(rig.dir.path, "wide", 960, 200, stripes), '8');
+  ASSERT_GT(rig.s().video.pan.panMaxX, 0);
+  rig.showGif(makeGif(rig.dir.path, "narrow", 320, 200, stripes), '8');
+  const host::Frame before = rig.frame();
+  rig.obey("PR");
+  EXPECT_EQ(rig.frame().pixels, before.pixels);
+}
+
 }  // namespace
 }  // namespace lumi::video::testing
