@@ -27,6 +27,7 @@
 #include <thread>
 
 #include "host/placement.h"
+#include "host/safe_file.h"
 #include "lumiscope/command_words.h"
 #include "lumiscope/compare.h"
 #include "lumiscope/convert.h"
@@ -113,30 +114,11 @@ bool encodePng(const host::Frame& f, std::vector<uint8_t>& png, std::string& err
   return true;
 }
 
-// Writes through a unique name beside the target, then renames it into place.
+// Through the one safe write: a unique name beside the target, fsync, then rename.
 bool writeFile(const fs::path& target, const std::vector<uint8_t>& bytes, std::string& error) {
-  const fs::path dir = target.has_parent_path() ? target.parent_path() : fs::path(".");
-  std::string temp = (dir / ("." + target.filename().string() + ".XXXXXX")).string();
-  const int fd = ::mkstemp(temp.data());
-  if (fd < 0) {
-    error = "cannot write into " + dir.string() + ": " + std::strerror(errno);
-    return false;
-  }
-  const mode_t mask = ::umask(0);
-  ::umask(mask);
-  bool ok = ::fchmod(fd, 0666 & ~mask) == 0;
-  for (size_t done = 0; ok && done < bytes.size();) {
-    const ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
-    if (n < 0 && errno == EINTR) continue;
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
-  }
-  const int writeErrno = errno;
-  ok = ::close(fd) == 0 && ok;
-  if (ok && ::rename(temp.c_str(), target.c_str()) == 0) return true;
-  error = "cannot write " + target.string() + ": " + std::strerror(ok ? errno : writeErrno);
-  ::unlink(temp.c_str());
-  return false;
+  const std::error_code ec = host::writeFileSafely(target, bytes.data(), bytes.size());
+  if (ec) error = host::writeFailure(target, ec);
+  return !ec;
 }
 
 // The pictures of the words: files as given, directories as the regular files in them.
