@@ -125,7 +125,10 @@ std::error_code SafeFile::open(const fs::path& target, const SafeWriteOptions& o
   const int fd = ::mkstemp(pattern.data());
   if (fd < 0) return lastFailure();
   ::fcntl(fd, F_SETFD, FD_CLOEXEC);
-  const mode_t mode = hasOld && S_ISREG(old.st_mode) ? old.st_mode & 0777 : 0666 & ~currentUmask();
+  // A new file stays the owner's to read and write whatever the umask says: a settings
+  // file saved unreadable is a lost one (emscripten's file system reports a umask of 0777).
+  const mode_t mode = hasOld && S_ISREG(old.st_mode) ? old.st_mode & 0777
+                                                       : (0666 & ~currentUmask()) | S_IRUSR | S_IWUSR;
   ::fchmod(fd, mode);  // a file that keeps mkstemp's owner-only bits is no harm
   fd_ = fd;
   target_ = resolved;

@@ -1,6 +1,7 @@
 // Writing a file whole: where the contents land when the name is a link (followed or
-// replaced), the permissions a replaced file keeps, a link in a shared sticky directory
-// that is not the user's, and a failed step that leaves the old file and nothing else.
+// replaced), the permissions a replaced file keeps and a new one gets, a link in a shared
+// sticky directory that is not the user's, and a failed step that leaves the old file and
+// nothing else.
 #include "host/safe_file.h"
 
 #include <gtest/gtest.h>
@@ -131,6 +132,17 @@ TEST_F(SafeFileTest, FailedStepLeavesTheOldFileAndNothingElse) {
   EXPECT_EQ(files(dir_ / "a"), (Names{"name", "other"}));
   // A name in a directory that is not there.
   EXPECT_EQ(put(dir_ / "missing" / "name", "new", false), std::errc::no_such_file_or_directory);
+}
+
+TEST_F(SafeFileTest, ANewFileStaysReadableByItsOwnerWhateverTheUmask) {
+  const mode_t before = ::umask(0777);
+  const std::error_code ec = put(dir_ / "a" / "name", "new", false);
+  ::umask(before);
+  ASSERT_FALSE(ec);
+  struct stat st {};
+  ASSERT_EQ(::stat((dir_ / "a" / "name").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0777, static_cast<mode_t>(S_IRUSR | S_IWUSR));
+  EXPECT_EQ(readAll(dir_ / "a" / "name"), "new");
 }
 
 }  // namespace
