@@ -175,8 +175,6 @@ class Terminal : public Scratch {
       FAIL() << "tmux is missing: install the Debian package tmux (scripts/deps.sh)";
 #endif
     }
-    // A server of our own, so that ending it ends nobody else's sessions.
-    tmux_ = "tmux -L lumi-test-" + std::to_string(::getpid()) + " -f /dev/null ";
   }
   void TearDown() override {
     // The pane's shell leads the process group of everything started in it.
@@ -185,6 +183,9 @@ class Terminal : public Scratch {
   }
   // Starts `command` in an 80x25 terminal of type `term`; its exit code goes to the file rc.
   void start(const std::string& command, const std::string& term = "xterm-256color") {
+    // A server of our own, so that ending it ends nobody else's sessions; a new one for
+    // each terminal, since a server killed a moment ago may still hold its socket.
+    tmux_ = "tmux -L lumi-test-" + std::to_string(::getpid()) + "-" + std::to_string(++servers_) + " -f /dev/null ";
     const std::string shell = "TERM=" + term + " " + command + "; echo $? > " +
                               quote((dir_ / "rc").string()) + "; exec sleep 600";
     ASSERT_EQ(exitCode(tmux_ + "new-session -d -s main -x 80 -y 25 " + quote(shell)), 0);
@@ -222,6 +223,7 @@ class Terminal : public Scratch {
     return readFile(dir_ / "rc");
   }
   std::string tmux_;    // the tmux command with our server's socket
+  int servers_ = 0;     // servers started so far
   pid_t serverPid_ = 0; // the tmux server
   pid_t panePid_ = 0;   // the shell in the pane
 };
