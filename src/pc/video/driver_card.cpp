@@ -194,19 +194,17 @@ bool DriverCard::in8(uint16_t port, uint8_t&) {
 }
 
 bool DriverCard::out8(uint16_t port, uint8_t value) {
+  if (Dac::ownsPort(port)) {
+    dacPorts_.write(port, value);
+    // The palette takes an entry once all three components are in.
+    if (port == dacport::kData && dacPorts_.entryCompleted()) {
+      const uint8_t entry = static_cast<uint8_t>(dacPorts_.writeIndex - 1);
+      dac_[entry] = dacPorts_.entryColour(entry);
+      if (active()) ++generation_;
+    }
+    return false;  // the standard card answers as well
+  }
   switch (port) {
-    case 0x3C8:
-      dacIndex_ = value;
-      dacStep_ = 0;
-      break;
-    case 0x3C9:
-      dacPending_[dacStep_] = dac6to8(value);
-      if (++dacStep_ == 3) {
-        dac_[dacIndex_++] = rgb(dacPending_[0], dacPending_[1], dacPending_[2]);
-        dacStep_ = 0;
-        if (active()) ++generation_;
-      }
-      break;
     case 0x3C0:
       if (!acData_) {
         acIndex_ = value & 0x1F;

@@ -21,6 +21,7 @@
 
 #include "host/display.h"
 #include "pc/bus.h"
+#include "pc/video/dac.h"
 
 namespace lumi::pc {
 
@@ -121,9 +122,7 @@ class DriverCard : public PortDevice {
   std::array<uint8_t, 17> egaRegs_{};   // EGA palette registers and overscan
   bool acData_ = false;                 // shared attribute port: next 0x3C0 write is data
   uint8_t acIndex_ = 0;                 // shared attribute port: register addressed
-  uint8_t dacIndex_ = 0;                // shared DAC port: entry being written
-  uint8_t dacStep_ = 0;                 // shared DAC port: component being written
-  std::array<uint8_t, 3> dacPending_{};  // shared DAC port: components so far
+  Dac dacPorts_;                        // the shared DAC ports as the VGA's DAC sees them
 };
 
 }  // namespace lumi::pc

@@ -34,9 +34,9 @@ EgaVgaCard::EgaVgaCard(Bus& bus, const AdapterSpec& build) : Adapter(bus, build)
     auto level = [i](int primary, int secondary) {
       return static_cast<uint8_t>(((i >> primary) & 1) * 0x2A + ((i >> secondary) & 1) * 0x15);
     };
-    dac_[i * 3] = level(2, 5);
-    dac_[i * 3 + 1] = level(1, 4);
-    dac_[i * 3 + 2] = level(0, 3);
+    dac_.rgb[i * 3] = level(2, 5);
+    dac_.rgb[i * 3 + 1] = level(1, 4);
+    dac_.rgb[i * 3 + 2] = level(0, 3);
   }
 }
 
@@ -200,36 +200,11 @@ bool EgaVgaCard::out8(uint16_t port, uint8_t value) {
       break;
   }
   if (!vga()) return false;
-  switch (port) {
-    case 0x3C3:
-      return true;  // video subsystem enable
-    case 0x3C6:
-      if (pelMask_ != value) touched();
-      pelMask_ = value;
-      return true;
-    case 0x3C7:
-      dacRead_ = value;
-      dacReadStep_ = 0;
-      dacReading_ = true;
-      return true;
-    case 0x3C8:
-      dacWrite_ = value;
-      dacWriteStep_ = 0;
-      dacReading_ = false;
-      return true;
-    case 0x3C9: {
-      uint8_t& c = dac_[dacWrite_ * 3u + dacWriteStep_];
-      if (c != (value & 0x3F)) touched();
-      c = value & 0x3F;
-      if (++dacWriteStep_ == 3) {
-        dacWriteStep_ = 0;
-        ++dacWrite_;
-      }
-      return true;
-    }
-    default:
-      return false;
+  if (Dac::ownsPort(port)) {
+    if (dac_.write(port, value)) touched();
+    return true;
   }
+  return port == 0x3C3;  // video subsystem enable
 }
 
 bool EgaVgaCard::inCommon(uint16_t port, uint8_t& value) {
@@ -273,17 +248,7 @@ bool EgaVgaCard::in8(uint16_t port, uint8_t& value) {
     case 0x3CC: value = misc_; return true;
     case 0x3CE: value = gcIndex_; return true;
     case 0x3CF: value = gcIndex_ < gc::kCount ? gc_[gcIndex_] : 0; return true;
-    case 0x3C6: value = pelMask_; return true;
-    case 0x3C7: value = dacReading_ ? 0x03 : 0x00; return true;
-    case 0x3C8: value = dacWrite_; return true;
-    case 0x3C9:
-      value = dac_[dacRead_ * 3u + dacReadStep_];
-      if (++dacReadStep_ == 3) {
-        dacReadStep_ = 0;
-        ++dacRead_;
-      }
-      return true;
-    default: return false;
+    default: return dac_.read(port, value);
   }
 }
 

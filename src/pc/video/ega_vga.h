@@ -10,6 +10,7 @@
 
 #include "pc/video/adapter.h"
 #include "pc/video/beam.h"
+#include "pc/video/dac.h"
 
 namespace lumi::pc {
 
@@ -120,7 +121,7 @@ class EgaVgaCard : public Adapter {
   const std::array<uint8_t, gc::kCount>& graphics() const { return gc_; }
   const std::array<uint8_t, ac::kCount>& attribute() const { return ac_; }
   const std::array<uint8_t, vcrtc::kCount>& crtcRegs() const { return crtc_; }
-  const std::array<uint8_t, 256 * 3>& dac() const { return dac_; }
+  const std::array<uint8_t, 256 * 3>& dac() const { return dac_.rgb; }
   uint8_t plane(int p, uint32_t offset) const { return planes_[p & 3][offset & planeMask_]; }
   const std::array<uint8_t, 4>& latches() const { return latch_; }
 
@@ -164,13 +165,7 @@ class EgaVgaCard : public Adapter {
   bool acData_ = false;                    // flip-flop: next 0x3C0 write is data
   std::array<uint8_t, vcrtc::kCount> crtc_{};  // CRTC 0x3?5
   uint8_t crtcIndex_ = 0;                  // 0x3?4
-  std::array<uint8_t, 256 * 3> dac_{};     // VGA DAC, 6-bit components
-  uint8_t pelMask_ = 0xFF;                 // 0x3C6
-  uint8_t dacWrite_ = 0;                   // 0x3C8
-  uint8_t dacRead_ = 0;                    // 0x3C7
-  uint8_t dacWriteStep_ = 0;               // component of the next 0x3C9 write
-  uint8_t dacReadStep_ = 0;                // component of the next 0x3C9 read
-  bool dacReading_ = false;                // last index written was the read index
+  Dac dac_;                                // VGA only: 0x3C6-0x3C9
   std::array<std::vector<uint8_t>, 4> planes_;  // video memory
   uint32_t planeMask_ = 0xFFFF;            // plane size minus one
   std::array<uint8_t, 4> latch_{};         // filled by every CPU read

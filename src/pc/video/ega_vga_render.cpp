@@ -14,11 +14,9 @@ uint32_t EgaVgaCard::resolveColour(uint8_t index) const {
     // Palette value -> DAC index, with the colour select register's high bits.
     const uint8_t mode = ac_[ac::kModeControl];
     const uint8_t select = ac_[ac::kColourSelect];
-    uint8_t dacIndex = (mode & ac::kP54Select) ? static_cast<uint8_t>((value & 0x0F) | (select & 3) << 4)
+    const uint8_t dacIndex = (mode & ac::kP54Select) ? static_cast<uint8_t>((value & 0x0F) | (select & 3) << 4)
                                                 : value;
-    dacIndex = static_cast<uint8_t>((dacIndex | (select & 0x0C) << 4) & pelMask_);
-    const uint8_t* rgb = &dac_[dacIndex * 3u];
-    return uint32_t{dac6to8(rgb[0])} << 16 | uint32_t{dac6to8(rgb[1])} << 8 | dac6to8(rgb[2]);
+    return dac_.colour(static_cast<uint8_t>(dacIndex | (select & 0x0C) << 4));
   }
   switch (build_.monitor) {
     case Monitor::Mono:
@@ -156,10 +154,7 @@ void EgaVgaCard::renderGraphicsScreen(host::Frame& out) const {
   const uint32_t start = uint32_t{crtc_[vcrtc::kStartHigh]} << 8 | crtc_[vcrtc::kStartLow];
   if (eightBit) {
     std::array<uint32_t, 256> colours{};
-    for (int i = 0; i < 256; ++i) {
-      const uint8_t* rgb = &dac_[(i & pelMask_) * 3u];
-      colours[i] = uint32_t{dac6to8(rgb[0])} << 16 | uint32_t{dac6to8(rgb[1])} << 8 | dac6to8(rgb[2]);
-    }
+    for (int i = 0; i < 256; ++i) colours[i] = dac_.colour(static_cast<uint8_t>(i));
     for (int y = 0; y < height; ++y) {
       uint32_t* px = &out.pixels[static_cast<size_t>(y) * width];
       // Chain 4: consecutive pixels in consecutive planes, four bytes per address.

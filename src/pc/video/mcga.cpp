@@ -60,16 +60,7 @@ bool McgaCard::in8(uint16_t port, uint8_t& value) {
       bus_.clock().charge(kStatusReadCostNs);
       value = status();
       return true;
-    case 0x3C6: value = pelMask_; return true;
-    case 0x3C8: value = dacWrite_; return true;
-    case 0x3C9:
-      value = dac_[dacRead_ * 3u + dacReadStep_];
-      if (++dacReadStep_ == 3) {
-        dacReadStep_ = 0;
-        ++dacRead_;
-      }
-      return true;
-    default: return false;
+    default: return dac_.read(port, value);
   }
 }
 
@@ -82,33 +73,14 @@ bool McgaCard::out8(uint16_t port, uint8_t value) {
       return true;
     case 0x3D8: reg = &mode_; break;
     case 0x3D9: reg = &colour_; break;
-    case 0x3C6: reg = &pelMask_; break;
-    case 0x3C7:
-      dacRead_ = value;
-      dacReadStep_ = 0;
+    default:
+      if (!Dac::ownsPort(port)) return port == 0x3DA;
+      if (dac_.write(port, value)) touched();
       return true;
-    case 0x3C8:
-      dacWrite_ = value;
-      dacWriteStep_ = 0;
-      return true;
-    case 0x3C9:
-      reg = &dac_[dacWrite_ * 3u + dacWriteStep_];
-      value &= 0x3F;
-      if (++dacWriteStep_ == 3) {
-        dacWriteStep_ = 0;
-        ++dacWrite_;
-      }
-      break;
-    default: return port == 0x3DA;
   }
   if (*reg != value) touched();
   *reg = value;
   return true;
-}
-
-uint32_t McgaCard::dacColour(uint8_t index) const {
-  const uint8_t* rgb = &dac_[(index & pelMask_) * 3u];
-  return uint32_t{dac6to8(rgb[0])} << 16 | uint32_t{dac6to8(rgb[1])} << 8 | dac6to8(rgb[2]);
 }
 
 void McgaCard::render(host::Frame& out) const {
@@ -133,7 +105,7 @@ void McgaCard::render(host::Frame& out) const {
     cells.chars[i] = mem_[at];
     cells.attrs[i] = mem_[at + 1];
   }
-  for (int i = 0; i < 16; ++i) cells.palette[i] = dacColour(static_cast<uint8_t>(i));
+  for (int i = 0; i < 16; ++i) cells.palette[i] = dac_.colour(static_cast<uint8_t>(i));
   cells.blinkEnabled = (mode_ & cgamode::kBlink) != 0;
   placeCursor(cells, crtc_.cursorAddress(), static_cast<int>(start), !crtc_.cursorDisabled());
   const auto font = fontForCell(16);
@@ -152,7 +124,7 @@ void McgaCard::renderGraphicsScreen(host::Frame& out) const {
   const uint32_t start = uint32_t{crtc_.startAddress()} * 2;
   if (ctl & mcgactl::kColour256) {
     std::array<uint32_t, 256> colours{};
-    for (int i = 0; i < 256; ++i) colours[i] = dacColour(static_cast<uint8_t>(i));
+    for (int i = 0; i < 256; ++i) colours[i] = dac_.colour(static_cast<uint8_t>(i));
     out.width = 320;
     out.height = 200;
     out.pixels.resize(320 * 200);
@@ -162,8 +134,8 @@ void McgaCard::renderGraphicsScreen(host::Frame& out) const {
     return;
   }
   // The two-colour modes show colour select's foreground through the DAC.
-  const uint32_t on = dacColour(colour_ & 15);
-  const uint32_t off = dacColour(0);
+  const uint32_t on = dac_.colour(colour_ & 15);
+  const uint32_t off = dac_.colour(0);
   if (ctl & mcgactl::kTwoColour480) {
     out.width = 640;
     out.height = 480;
@@ -178,7 +150,7 @@ void McgaCard::renderGraphicsScreen(host::Frame& out) const {
   }
   const std::array<uint8_t, 4> numbers = cgaGraphicsColours(mode_, colour_);
   std::array<uint32_t, 4> colours{};
-  for (int i = 0; i < 4; ++i) colours[i] = dacColour(numbers[i]);
+  for (int i = 0; i < 4; ++i) colours[i] = dac_.colour(numbers[i]);
   renderCgaGraphics(mem_.data(), start & 0x3FFF, (mode_ & cgamode::kHiResGraphics) != 0, colours, out);
 }
 

@@ -12,6 +12,7 @@
 
 #include "pc/video/adapter.h"
 #include "pc/video/crtc6845.h"
+#include "pc/video/dac.h"
 
 namespace lumi::pc {
 
@@ -37,22 +38,16 @@ class McgaCard : public Adapter {
   uint8_t status() const;
   uint8_t modeControl() const { return mode_; }
   const Crtc6845& crtc() const { return crtc_; }
-  const std::array<uint8_t, 256 * 3>& dac() const { return dac_; }
+  const std::array<uint8_t, 256 * 3>& dac() const { return dac_.rgb; }
 
  private:
   uint32_t offsetOf(uint32_t linear) const;
-  uint32_t dacColour(uint8_t index) const;
   void renderGraphicsScreen(host::Frame& out) const;
 
   Crtc6845 crtc_;                      // start address, cursor
   uint8_t mode_ = 0;                   // mode control 0x3D8 (CGA bits)
   uint8_t colour_ = 0;                 // colour select 0x3D9
-  std::array<uint8_t, 256 * 3> dac_{};  // 6-bit components
-  uint8_t pelMask_ = 0xFF;             // 0x3C6
-  uint8_t dacWrite_ = 0;               // 0x3C8
-  uint8_t dacRead_ = 0;                // 0x3C7
-  uint8_t dacWriteStep_ = 0;           // component of the next 0x3C9 write
-  uint8_t dacReadStep_ = 0;            // component of the next 0x3C9 read
+  Dac dac_;                            // 0x3C6-0x3C9
   std::vector<uint8_t> mem_;           // 64 KB
 };
 
