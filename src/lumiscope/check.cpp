@@ -1,14 +1,15 @@
 // `lumiscope check`: see check.h. vpslides is started on the machine the check names,
 // with the DOS options given, and reads the script with its own text reader; each line
 // is then judged by the show's own code: F lines are obeyed (open and file kind
-// detection), GIF screen headers are read by the GIF parser, mode letters go through the
-// mode selection's acceptance, MacPaint letters through the MacPaint view's, pauses
-// through the run time's number conversion. Nothing is shown.
+// detection), GIF screen headers are read by the GIF parser, and pauses, mode letters and
+// pan letters go through the interpreter's own judgements (slides/script.h). Nothing is
+// shown.
 #include "lumiscope/check.h"
 
 #include <filesystem>
 #include <iostream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "decode/gif_parser.h"
@@ -16,12 +17,9 @@
 #include "lumiscope/quote_name.h"
 #include "lumiscope/started_show.h"
 #include "slides/script.h"
-#include "slides/settings.h"
 #include "slides/show.h"
 #include "textscreen/utilities.h"
-#include "video/paint_show.h"
 #include "video/mode_select.h"
-#include "video/show.h"
 
 namespace lumi::lumiscope {
 
@@ -29,17 +27,33 @@ namespace {
 
 namespace fs = std::filesystem;
 
-constexpr const char* kUsage =
-    "Usage: lumiscope check [--machine=PROFILE] [host options] [DOS options] SCRIPT\n"
-    "Reads a slide-show script as vpslides would on that machine (vga by default) and\n"
-    "names on standard error each line the show would skip, and why: a picture file that\n"
-    "is missing, unreadable or of no known kind, a blank around a file name, a mode letter\n"
-    "the machine refuses, a pause that is not a whole number from 1 to 30, a direction\n"
-    "that moves nothing, a line that is no command. Lines that begin with a character\n"
-    "other than a letter are comments. Picture names are taken from the current directory.\n"
-    "Exit code: 0 when the show would skip nothing, 1 when it would, 2 when the script\n"
-    "cannot be read or vpslides does not start.\n"
-    "\n";
+// The pause's bounds as the show's own.
+std::string pauseRange() {
+  return std::to_string(slides::kMinPauseSeconds) + " to " + std::to_string(slides::kMaxPauseSeconds);
+}
+
+std::string usage() {
+  return "Usage: lumiscope check [--machine=PROFILE] [host options] [DOS options] SCRIPT\n"
+         "Reads a slide-show script as vpslides would on that machine (vga by default) and\n"
+         "names on standard error each line the show would skip, and why: a picture file that\n"
+         "is missing, unreadable or of no known kind, a blank around a file name, a mode letter\n"
+         "the machine refuses, a pause that is not a whole number from " + pauseRange() + ", a direction\n"
+         "that moves nothing, a line that is no command. Lines that begin with a character\n"
+         "other than a letter are comments. Picture names are taken from the current directory.\n"
+         "Exit code: 0 when the show would skip nothing, 1 when it would, 2 when the script\n"
+         "cannot be read or vpslides does not start.\n"
+         "\n";
+}
+
+// "U, D, L or R" for "UDLR".
+std::string spelledOut(std::string_view letters) {
+  std::string out;
+  for (size_t i = 0; i < letters.size(); ++i) {
+    if (i > 0) out += i + 1 == letters.size() ? " or " : ", ";
+    out += letters[i];
+  }
+  return out;
+}
 
 bool isLetter(char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); }
 
@@ -61,11 +75,15 @@ class LineJudge {
   }
 
  private:
-  std::string pause(const std::string& line) {
-    if (line.size() < 2) return "D without a number of seconds";
-    const auto n = slides::ConvertNumber(std::string_view(line).substr(1, 10));
-    if (!n) return "the pause is not a whole number";
-    if (*n < 1 || *n > 30) return "a pause of " + std::to_string(*n) + " seconds is outside 1 to 30";
+  static std::string pause(const std::string& line) {
+    const slides::LinePause p = slides::PauseOf(line);
+    switch (p.verdict) {
+      case slides::PauseVerdict::NoNumber: return "D without a number of seconds";
+      case slides::PauseVerdict::NotANumber: return "the pause is not a whole number";
+      case slides::PauseVerdict::OutOfRange:
+        return "a pause of " + std::to_string(p.seconds) + " seconds is outside " + pauseRange();
+      case slides::PauseVerdict::Pause: break;
+    }
     return "";
   }
 
@@ -105,34 +123,32 @@ class LineJudge {
   }
 
   std::string show(const std::string& line) {
-    const char letter = line.size() >= 2 ? textscreen::UpCase(line[1]) : '1';
+    const char letter = slides::ModeLetterOf(line);
+    if (s_.show.imageKind == decode::ImageKind::None) return noPicture();
+    if (slides::ModeLetterAccepted(s_, letter)) return "";
     switch (s_.show.imageKind) {
       case decode::ImageKind::Gif: {
-        if (video::acceptLetter(s_.output(), letter)) return "";
         if (video::translateLetter(letter, s_.show.output.letterScheme) == 'Z' && zForNarrowPictures()) {
           return "mode Z takes only pictures up to 320 pixels wide";
         }
         return "this machine does not show mode " + std::string(1, letter);
       }
-      case decode::ImageKind::Rle: return "";
       case decode::ImageKind::MacPaint:
-        if (video::paintLetterShown(s_.show.output.adapterClass, letter)) return "";
         return "this machine does not show MacPaint pictures in mode " + std::string(1, letter);
-      default: return noPicture();
+      default: return "";
     }
   }
 
   std::string pan(const std::string& line) {
     if (line.size() < 2) return "P without a direction";
-    const char c = textscreen::UpCase(line[1]);
-    switch (s_.show.imageKind) {
-      case decode::ImageKind::Gif:
-        if (c == 'U' || c == 'D' || c == 'L' || c == 'R') return "";
-        return "a GIF picture pans U, D, L or R, not " + quoteName(std::string(1, line[1]));
+    const decode::ImageKind kind = s_.show.imageKind;
+    if (slides::PanDirectionOf(kind, line[1]) != slides::PanDirection::None) return "";
+    const std::string letters = spelledOut(slides::PanLetters(kind));
+    switch (kind) {
+      case decode::ImageKind::Gif: return "a GIF picture pans " + letters + ", not " + quoteName(std::string(1, line[1]));
       case decode::ImageKind::Rle: return "RLE pictures do not pan";
       case decode::ImageKind::MacPaint:
-        if (c == 'U' || c == 'D') return "";
-        return "a MacPaint picture scrolls U or D, not " + quoteName(std::string(1, line[1]));
+        return "a MacPaint picture scrolls " + letters + ", not " + quoteName(std::string(1, line[1]));
       default: return noPicture();
     }
   }
@@ -164,7 +180,7 @@ int runCheck(int argc, char** argv) {
     (w.rfind("--", 0) == 0 || isDosOption(w) ? words : scripts).push_back(w);
   }
   int exitCode = 0;
-  const auto host = commandOptions(me, words, argv[0], kUsage, "", exitCode);
+  const auto host = commandOptions(me, words, argv[0], usage(), "", exitCode);
   if (!host) return exitCode;
   if (scripts.size() != 1) {
     std::cerr << me << ": name one script (see --help)\n";

@@ -22,18 +22,14 @@ namespace lumi::slides {
 namespace {
 
 constexpr char kQuit[] = "Quit";
-constexpr size_t kMaxPauseDigits = 10;
-constexpr int32_t kMaxPauseSeconds = 30;
 
 using textscreen::UpCase;
 
 bool stopRequested(SlideShow& s) { return decode::StopFlagView(s.pc.bus(), s.decode.mem).requested(); }
 
 void pause(SlideShow& s, const std::string& line) {
-  if (line.size() < 2) return;
-  const auto seconds = ConvertNumber(std::string_view(line).substr(1, kMaxPauseDigits));
-  if (!seconds || *seconds < 1 || *seconds > kMaxPauseSeconds) return;
-  s.pc.console().delay(static_cast<uint32_t>(*seconds) * 1000);
+  const LinePause p = PauseOf(line);
+  if (p.verdict == PauseVerdict::Pause) s.pc.console().delay(static_cast<uint32_t>(p.seconds) * 1000);
 }
 
 void openPicture(SlideShow& s, const std::string& line) {
@@ -89,7 +85,7 @@ void showPaint(SlideShow& s, char letter) {
 }
 
 void showPicture(SlideShow& s, const std::string& line) {
-  const char letter = line.size() >= 2 ? UpCase(line[1]) : '1';
+  const char letter = ModeLetterOf(line);
   switch (s.show.imageKind) {
     case decode::ImageKind::Gif:
       showGif(s, letter);
@@ -105,30 +101,24 @@ void showPicture(SlideShow& s, const std::string& line) {
   }
 }
 
+// The arrow key whose pan a direction makes.
+uint8_t panKey(PanDirection d) {
+  switch (d) {
+    case PanDirection::Up: return textscreen::key::kUp;
+    case PanDirection::Down: return textscreen::key::kDown;
+    case PanDirection::Left: return textscreen::key::kLeft;
+    default: return textscreen::key::kRight;
+  }
+}
+
 void panPicture(SlideShow& s, const std::string& line) {
   if (line.size() < 2) return;
-  const char c = line[1];
+  const PanDirection d = PanDirectionOf(s.show.imageKind, line[1]);
   if (s.show.imageKind == decode::ImageKind::Gif) {
-    const video::VideoContext vc = s.output();
-    switch (UpCase(c)) {
-      case 'D':
-        video::pan(vc, textscreen::key::kDown);
-        break;
-      case 'R':
-        video::pan(vc, textscreen::key::kRight);
-        break;
-      case 'U':
-        video::pan(vc, textscreen::key::kUp);
-        break;
-      case 'L':
-        video::pan(vc, textscreen::key::kLeft);
-        break;
-      default:
-        break;
-    }
+    if (d != PanDirection::None) video::pan(s.output(), panKey(d));
     if (stopRequested(s)) textscreen::PushKeys(s.ts, kQuit);
-  } else if (s.show.imageKind == decode::ImageKind::MacPaint) {
-    video::scrollPaint(s.output(), c);
+  } else if (d != PanDirection::None) {
+    video::scrollPaint(s.output(), d == PanDirection::Up ? 'U' : 'D');
   }
 }
 
@@ -145,6 +135,44 @@ void textBack(SlideShow& s) {
 }
 
 }  // namespace
+
+LinePause PauseOf(std::string_view line) {
+  if (line.size() < 2) return {};
+  const auto n = ConvertNumber(line.substr(1, kMaxPauseDigits));
+  if (!n) return {PauseVerdict::NotANumber, 0};
+  if (*n < kMinPauseSeconds || *n > kMaxPauseSeconds) return {PauseVerdict::OutOfRange, *n};
+  return {PauseVerdict::Pause, *n};
+}
+
+char ModeLetterOf(std::string_view line) { return line.size() >= 2 ? UpCase(line[1]) : '1'; }
+
+bool ModeLetterAccepted(SlideShow& s, char letter) {
+  switch (s.show.imageKind) {
+    case decode::ImageKind::Gif: return video::acceptLetter(s.output(), letter).has_value();
+    case decode::ImageKind::Rle: return true;
+    case decode::ImageKind::MacPaint: return video::paintLetterShown(s.show.output.adapterClass, letter);
+    default: return false;
+  }
+}
+
+std::string_view PanLetters(decode::ImageKind kind) {
+  switch (kind) {
+    case decode::ImageKind::Gif: return "UDLR";
+    case decode::ImageKind::MacPaint: return "UD";  // a scroll down the page and back
+    default: return "";
+  }
+}
+
+PanDirection PanDirectionOf(decode::ImageKind kind, char letter) {
+  const char c = UpCase(letter);
+  if (PanLetters(kind).find(c) == std::string_view::npos) return PanDirection::None;
+  switch (c) {
+    case 'U': return PanDirection::Up;
+    case 'D': return PanDirection::Down;
+    case 'L': return PanDirection::Left;
+    default: return PanDirection::Right;
+  }
+}
 
 void ClosePicture(SlideShow& s) {
   ShowState& show = s.show;

@@ -4,13 +4,44 @@
 // is waiting after a command.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <string_view>
+
+#include "decode/state.h"
 
 namespace lumi::slides {
 
 struct SlideShow;
 
 inline constexpr size_t kMaxScriptLine = 255;
+
+// The interpreter's judgements of a line, which `ObeyLine` acts on and which a script
+// can be checked with without running it.
+
+// D: a whole number of seconds read from at most kMaxPauseDigits characters after the
+// letter; a pause outside kMinPauseSeconds..kMaxPauseSeconds is no pause.
+inline constexpr size_t kMaxPauseDigits = 10;
+inline constexpr int32_t kMinPauseSeconds = 1;
+inline constexpr int32_t kMaxPauseSeconds = 30;
+enum class PauseVerdict : uint8_t { NoNumber, NotANumber, OutOfRange, Pause };
+struct LinePause {
+  PauseVerdict verdict = PauseVerdict::NoNumber;
+  int32_t seconds = 0;  // the number read (OutOfRange and Pause)
+};
+LinePause PauseOf(std::string_view line);
+
+// M: the mode letter of the line ("M" alone is "1"), and whether the open picture is
+// shown with it on this machine: a GIF by its screen header and the display set-up, an
+// RLE picture with any letter, a MacPaint picture by its views.
+char ModeLetterOf(std::string_view line);
+bool ModeLetterAccepted(SlideShow& s, char letter);
+
+// P: where a letter moves a picture of a kind; the letters each kind takes, in the
+// order they are named.
+enum class PanDirection : uint8_t { None, Up, Down, Left, Right };
+PanDirection PanDirectionOf(decode::ImageKind kind, char letter);
+std::string_view PanLetters(decode::ImageKind kind);
 
 // Runs until a key (or a pushed "Quit") is waiting after a command.
 void RunScript(SlideShow& s);
