@@ -2,12 +2,15 @@
 // decoding: the 256-colour frame equals the picture at DAC precision; every other mode
 // shows each GIF colour as one screen colour (or one 2x2 cell where doubled) wherever
 // it occurs, within the mode's colour count; a driver mode gets every row; and a whole
-// show run by its script pans a 640x480 picture 130 rows down in mode "7".
+// show run by its script pans a 640x480 picture 130 rows down in mode "7"; an image
+// whose bottom edge is negative as a signed 16-bit number shows only its first row.
 #include <algorithm>
 #include <map>
+#include <set>
 
 #include <cctype>
 
+#include "decode/decode_fixture.h"
 #include "slides/slides_fixture.h"
 #include "video/display_setup.h"
 #include "video/driver.h"
@@ -164,6 +167,46 @@ TEST(ShowE2eTest, DriverModeGetsEveryRowAndPansByRedraw) {
   EXPECT_EQ(card.rowsPut(), 400u + 10 * 400u);  // ten steps of 4 rows, each a full redraw
   std::vector<Rgb> shifted(oracle.begin() + 40 * 640, oracle.end());
   EXPECT_EQ(inconsistencies(rig.frame(), shifted, 640, 640, 400, 1), 0);
+}
+
+// The show takes an image's bottom edge (top plus height) as a signed 16-bit number: from
+// 32768 on it is negative, every row is beyond it, and the image ends after its first row,
+// interlaced or not. Three white rows of a taller image, on a black screen.
+TEST(ShowE2eTest, AnImageWhoseBottomEdgeIsNegativeShowsOnlyItsFirstRow) {
+  struct EdgeCase {
+    uint16_t height;  // the image descriptor's
+    bool interlaced;
+    std::set<int> whiteRows;  // of the screen's first 24
+  };
+  const std::set<int> firstThree = {0, 1, 2};
+  for (const EdgeCase& c : {EdgeCase{3, false, firstThree}, EdgeCase{3, true, firstThree},
+                            EdgeCase{32767, false, firstThree}, EdgeCase{32767, true, {0, 8, 16}},
+                            EdgeCase{32768, false, {0}}, EdgeCase{40000, false, {0}}, EdgeCase{40000, true, {0}}}) {
+    SCOPED_TRACE(std::to_string(c.height) + (c.interlaced ? " interlaced" : ""));
+    ShowRig rig("vga");
+    // Logical screen 320x200, a global table of black and white, the three rows white.
+    decode::testing::Bytes gif = {'G', 'I', 'F', '8', '9', 'a', 0x40, 0x01, 0xC8, 0x00, 0x80, 0, 0,
+                                  0, 0, 0, 0xFF, 0xFF, 0xFF};
+    const decode::testing::Bytes d = decode::testing::imageDescriptor(0, 0, 320, c.height, c.interlaced);
+    gif.insert(gif.end(), d.begin(), d.end());
+    gif.push_back(2);  // minimum code size
+    const decode::testing::Bytes raster = decode::testing::subBlocks(
+        decode::testing::packCodes(decode::testing::encode(decode::testing::Bytes(3 * 320, 1), 2, true)));
+    gif.insert(gif.end(), raster.begin(), raster.end());
+    gif.push_back(0x3B);
+    const std::string path = rig.dir.path + "/edge.gif";
+    std::ofstream(path, std::ios::binary)
+        .write(reinterpret_cast<const char*>(gif.data()), static_cast<std::streamsize>(gif.size()));
+    rig.showGif(path, '8');
+    const host::Frame f = rig.frame();
+    ASSERT_EQ(f.width, 320);
+    for (int y = 0; y < 24; ++y) {
+      const Rgb want = c.whiteRows.count(y) ? 0xFFFFFFu : 0u;
+      int wrong = 0;
+      for (int x = 0; x < 320; ++x) wrong += f.pixels[static_cast<size_t>(y * 320 + x)] != want;
+      EXPECT_EQ(wrong, 0) << "row " << y;
+    }
+  }
 }
 
 class ScriptE2eTest : public slides::testing::SlidesTest {};
