@@ -12,6 +12,7 @@
 #include <iostream>
 #include <map>
 #include <mutex>
+#include <set>
 #include <sstream>
 #include <thread>
 
@@ -99,7 +100,8 @@ void caption(host::Frame& f, const Box& b, const std::string& text, int fontHeig
 struct PanelResult {
   std::optional<host::Frame> picture;
   char mode = 0;
-  std::string problem;  // why there is no picture
+  std::string problem;        // why there is no picture
+  bool pictureFailed = false;  // the picture's conversion failed: named once for all panels
 };
 
 }  // namespace
@@ -337,6 +339,7 @@ int runCompare(int argc, char** argv) {
     const auto& prepared = files.at(fileOf[i]);
     if (!prepared.second.empty()) {
       r.problem = prepared.second;
+      r.pictureFailed = true;
       return;
     }
     const std::string scriptName = "PANEL" + std::to_string(i) + ".SCR";
@@ -366,6 +369,14 @@ int runCompare(int argc, char** argv) {
     return 2;
   }
 
+  // A picture that cannot be converted fails alike for every screen size: said once.
+  std::set<std::string> told;
+  for (const auto& [name, entry] : files) {
+    if (!entry.second.empty() && told.insert(entry.second).second) {
+      std::cerr << me << ": " << quoteName(pictures[0]) << ": " << quoteName(entry.second) << "\n";
+    }
+  }
+
   const SheetLayout layout = layoutSheet(panels.size(), height);
   host::Frame sheet;
   sheet.width = layout.width;
@@ -387,7 +398,7 @@ int runCompare(int argc, char** argv) {
       ++shown;
     } else {
       fill(sheet, layout.panels[i], 0);
-      std::cerr << me << ": " << text << ": " << quoteName(problem) << "\n";
+      if (!r.pictureFailed) std::cerr << me << ": " << text << ": " << quoteName(problem) << "\n";
       text += " (not shown)";
     }
     try {

@@ -30,15 +30,6 @@ constexpr const char* kVipsLoaders[] = {"VipsForeignLoadJpegSource", "VipsForeig
 // libheif decodes the whole picture at once.
 constexpr const char* kWholeVipsLoader = "VipsForeignLoadHeifSource";
 
-std::string vipsError() {
-  std::string why = vips_error_buffer();
-  vips_error_clear();
-  while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
-  const size_t nl = why.rfind('\n');
-  if (nl != std::string::npos) why = why.substr(nl + 1);
-  return why.empty() ? "cannot be decoded" : why;
-}
-
 int bitDepthFor(int colours) {
   int bits = 1;
   while ((1 << bits) < colours && bits < 8) ++bits;
@@ -119,7 +110,7 @@ bool withinLimit(int width, int height, uint64_t maxPixels, std::string& error) 
 bool vipsHeader(const PictureFile& f, uint64_t maxPixels, Header& h, std::string& error) {
   h.source = vips_source_new_from_descriptor(f.fd);
   if (!h.source) {
-    error = vipsError();
+    error = imageFailure("cannot be decoded");
     return false;
   }
   const char* loader = vips_foreign_find_load_source(h.source);
@@ -129,7 +120,7 @@ bool vipsHeader(const PictureFile& f, uint64_t maxPixels, Header& h, std::string
   if (!ours) return false;
   VipsImage* image = vips_image_new_from_source(h.source, "", nullptr);
   if (!image) {
-    error = vipsError();
+    error = imageFailure("cannot be decoded");
     return false;
   }
   const bool swap = vips_image_get_orientation_swap(image);
@@ -192,7 +183,7 @@ bool shrink(const PictureFile& f, const Header& h, const Placement& p, VipsImage
   if (h.decoder == Decoder::Vips) {
     if (vips_thumbnail_source(h.source, out, p.width, "height", p.height, "size", VIPS_SIZE_FORCE, "fail_on",
                               VIPS_FAIL_ON_ERROR, nullptr) != 0) {
-      error = vipsError();
+      error = imageFailure("cannot be decoded");
       return false;
     }
     return true;
@@ -208,7 +199,7 @@ bool shrink(const PictureFile& f, const Header& h, const Placement& p, VipsImage
                                     VIPS_FORMAT_UCHAR);
   if (!t[0]) {
     delete pixels;
-    error = vipsError();
+    error = imageFailure("cannot be decoded");
     return false;
   }
   // The pixels live as long as the image that stands for them.
@@ -217,7 +208,7 @@ bool shrink(const PictureFile& f, const Header& h, const Placement& p, VipsImage
   if (vips_copy(t[0], &t[1], "interpretation",
                 pixels->channels < 3 ? VIPS_INTERPRETATION_B_W : VIPS_INTERPRETATION_sRGB, nullptr) != 0 ||
       vips_thumbnail_image(t[1], out, p.width, "height", p.height, "size", VIPS_SIZE_FORCE, nullptr) != 0) {
-    error = vipsError();
+    error = imageFailure("cannot be decoded");
     return false;
   }
   return true;
@@ -225,21 +216,10 @@ bool shrink(const PictureFile& f, const Header& h, const Placement& p, VipsImage
 
 }  // namespace
 
-bool startImageLibrary(const char* argv0, std::string& error) {
-  if (VIPS_INIT(argv0) != 0) {
-    error = "cannot start libvips: " + std::string(vips_error_buffer());
-    vips_error_clear();
-    return false;
-  }
-  vips_block_untrusted_set(TRUE);
-  // Each picture is read once: results kept for later would only hold memory.
-  vips_cache_set_max(0);
-  return true;
-}
-
 bool probePicture(const std::string& path, uint64_t maxPixels, ViewPicture& picture, std::string& error) {
   picture.source = path;
   error.clear();
+  const ImageStep step(path);
   PictureFile f;
   Header h;
   if (!openPicture(path, f, error) || !readHeader(f, maxPixels, h, error)) return false;
@@ -256,6 +236,7 @@ bool convertPicture(const PreparedFile& file, uint64_t maxPixels, const std::str
     error = "no size to show it at";
     return false;
   }
+  const ImageStep step(file.source);
   // Opened and judged again: the file may have changed since it was probed.
   PictureFile f;
   Header h;
@@ -279,7 +260,7 @@ bool convertPicture(const PreparedFile& file, uint64_t maxPixels, const std::str
          vips_embed(t[3], &t[4], p.x, p.y, p.canvasWidth, p.canvasHeight, "extend", VIPS_EXTEND_BLACK, nullptr) == 0 &&
          vips_gifsave(t[4], target.c_str(), "bitdepth", bitDepthFor(file.colours), "dither", 1.0, "effort", 4,
                       nullptr) == 0;
-    if (!ok) error = vipsError();
+    if (!ok) error = imageFailure("cannot be decoded");
   }
   g_object_unref(context);
   return ok;

@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <string>
 
+#include "lumiscope/image_library.h"
 #include "lumiscope/view_plan.h"
 
 namespace lumi::lumiscope {
@@ -26,15 +27,11 @@ inline constexpr uint64_t kMaxPixelsLimit = uint64_t{1} << 40;  // the most --ma
 // Larger files are not read.
 inline constexpr int64_t kMaxPictureBytes = int64_t{1} << 30;
 
-// Starts libvips once for the process, with its untrusted loaders blocked; false (with a
-// message) when it cannot start.
-bool startImageLibrary(const char* argv0, std::string& error);
-
-// What the file is. False with the reason when it cannot be read, is too large or of no
+// What the file is (an image step of its own). False with the reason when it cannot be read, is too large or of no
 // kind lumiscope reads; picture.kind, width and height are set otherwise.
 bool probePicture(const std::string& path, uint64_t maxPixels, ViewPicture& picture, std::string& error);
 
-// Writes the GIF of `file` (its place and colours) to `target`. False with the reason
+// Writes the GIF of `file` (its place and colours) to `target`, an image step of its own. False with the reason
 // when the source cannot be decoded or the target written.
 bool convertPicture(const PreparedFile& file, uint64_t maxPixels, const std::string& target, std::string& error);
 

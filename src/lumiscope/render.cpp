@@ -31,6 +31,7 @@
 #include "lumiscope/command_words.h"
 #include "lumiscope/compare.h"
 #include "lumiscope/convert.h"
+#include "lumiscope/image_library.h"
 #include "lumiscope/quote_name.h"
 #include "lumiscope/scratch_dir.h"
 #include "lumiscope/started_show.h"
@@ -74,39 +75,16 @@ std::string usage() {
          "\n";
 }
 
-struct VipsRef {
-  VipsImage* image = nullptr;
-  ~VipsRef() {
-    if (image) g_object_unref(image);
-  }
-};
-
-std::string vipsProblem() {
-  std::string why = vips_error_buffer();
-  vips_error_clear();
-  while (!why.empty() && (why.back() == '\n' || why.back() == ' ')) why.pop_back();
-  return why.empty() ? "the image library failed" : why;
-}
-
-std::vector<uint8_t> rgbOf(const host::Frame& f) {
-  std::vector<uint8_t> rgb(static_cast<size_t>(f.width) * f.height * 3);
-  for (size_t i = 0; i < rgb.size() / 3; ++i) {
-    rgb[i * 3] = static_cast<uint8_t>(f.pixels[i] >> 16);
-    rgb[i * 3 + 1] = static_cast<uint8_t>(f.pixels[i] >> 8);
-    rgb[i * 3 + 2] = static_cast<uint8_t>(f.pixels[i]);
-  }
-  return rgb;
-}
-
 // The frame as PNG bytes.
 bool encodePng(const host::Frame& f, std::vector<uint8_t>& png, std::string& error) {
-  std::vector<uint8_t> rgb = rgbOf(f);
-  VipsRef in;
-  in.image = vips_image_new_from_memory(rgb.data(), rgb.size(), f.width, f.height, 3, VIPS_FORMAT_UCHAR);
+  const ImageStep step;
+  ImageRef in;
+  in.image = imageOfFrame(f, error);
   void* buffer = nullptr;
   size_t length = 0;
-  if (!in.image || vips_pngsave_buffer(in.image, &buffer, &length, "strip", TRUE, nullptr) != 0) {
-    error = vipsProblem();
+  if (!in.image) return false;
+  if (vips_pngsave_buffer(in.image, &buffer, &length, "strip", TRUE, nullptr) != 0) {
+    error = imageFailure("the image library failed");
     return false;
   }
   png.assign(static_cast<uint8_t*>(buffer), static_cast<uint8_t*>(buffer) + length);
@@ -194,48 +172,33 @@ void renderedSize(const RenderSize& size, int width, int height, int& outWidth, 
 
 std::optional<host::Frame> scaleAsTheWindow(const host::Frame& screen, int width, int height, std::string& error) {
   const host::Placement p = host::placePicture(screen.width, screen.height, width, height);
-  std::vector<uint8_t> rgb = rgbOf(screen);
-  VipsRef in, zoomed, smooth, fitted, placed;
-  in.image = vips_image_new_from_memory(rgb.data(), rgb.size(), screen.width, screen.height, 3, VIPS_FORMAT_UCHAR);
-  if (!in.image || vips_zoom(in.image, &zoomed.image, p.scaleX, p.scaleY, nullptr) != 0) {
-    error = vipsProblem();
+  const ImageStep step;
+  ImageRef in, zoomed, smooth, fitted, placed;
+  in.image = imageOfFrame(screen, error);
+  if (!in.image) return std::nullopt;
+  if (vips_zoom(in.image, &zoomed.image, p.scaleX, p.scaleY, nullptr) != 0) {
+    error = imageFailure("the image library failed");
     return std::nullopt;
   }
-  VipsImage* step = zoomed.image;
-  if (step->Xsize != p.w || step->Ysize != p.h) {
-    const double across = static_cast<double>(p.w) / step->Xsize, down = static_cast<double>(p.h) / step->Ysize;
-    if (vips_resize(step, &smooth.image, across, "vscale", down, "kernel", VIPS_KERNEL_LINEAR, nullptr) != 0) {
-      error = vipsProblem();
+  VipsImage* at = zoomed.image;
+  if (at->Xsize != p.w || at->Ysize != p.h) {
+    const double across = static_cast<double>(p.w) / at->Xsize, down = static_cast<double>(p.h) / at->Ysize;
+    if (vips_resize(at, &smooth.image, across, "vscale", down, "kernel", VIPS_KERNEL_LINEAR, nullptr) != 0) {
+      error = imageFailure("the image library failed");
       return std::nullopt;
     }
-    step = smooth.image;
+    at = smooth.image;
   }
   // Rounding may leave the smooth step a pixel off the area: its edge is repeated or cut.
-  if ((step->Xsize != p.w || step->Ysize != p.h) &&
-      vips_embed(step, &fitted.image, 0, 0, p.w, p.h, "extend", VIPS_EXTEND_COPY, nullptr) == 0) {
-    step = fitted.image;
+  if ((at->Xsize != p.w || at->Ysize != p.h) &&
+      vips_embed(at, &fitted.image, 0, 0, p.w, p.h, "extend", VIPS_EXTEND_COPY, nullptr) == 0) {
+    at = fitted.image;
   }
-  if (vips_embed(step, &placed.image, p.x, p.y, width, height, "extend", VIPS_EXTEND_BLACK, nullptr) != 0) {
-    error = vipsProblem();
+  if (vips_embed(at, &placed.image, p.x, p.y, width, height, "extend", VIPS_EXTEND_BLACK, nullptr) != 0) {
+    error = imageFailure("the image library failed");
     return std::nullopt;
   }
-  size_t length = 0;
-  void* bytes = vips_image_write_to_memory(placed.image, &length);
-  if (!bytes || length != static_cast<size_t>(width) * height * 3) {
-    g_free(bytes);
-    error = vipsProblem();
-    return std::nullopt;
-  }
-  host::Frame out;
-  out.width = width;
-  out.height = height;
-  out.pixels.resize(static_cast<size_t>(width) * height);
-  const auto* b = static_cast<const uint8_t*>(bytes);
-  for (size_t i = 0; i < out.pixels.size(); ++i) {
-    out.pixels[i] = uint32_t{b[i * 3]} << 16 | uint32_t{b[i * 3 + 1]} << 8 | b[i * 3 + 2];
-  }
-  g_free(bytes);
-  return out;
+  return frameOfImage(placed.image, error);
 }
 
 std::string progressLine(size_t done, size_t total, double seconds) {
