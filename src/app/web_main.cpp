@@ -16,13 +16,14 @@
 #include <filesystem>
 #include <fstream>
 #include <iostream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
-#include "decode/detect.h"
 #include "launch/host_main.h"
 #include "launch/host_options.h"
+#include "lumiscope/picture_head.h"
 #include "lumiscope/started_show.h"
 #include "lumiscope/view_plan.h"
 #include "pc/machine/machine.h"
@@ -69,17 +70,18 @@ char* copyOut(const std::string& s) {
 // could), as libvips does for `lumiscope view`: a photo may hold the RLE escape by chance.
 bool probe(const std::string& path, int width, int height, ls::ViewPicture& picture, std::string& why) {
   picture.source = path;
-  std::vector<uint8_t> head(1024, 0);
+  std::vector<uint8_t> head(ls::kHeadBytes);
   std::ifstream in(path, std::ios::binary);
   if (!in) {
     why = "cannot be read";
     return false;
   }
   in.read(reinterpret_cast<char*>(head.data()), static_cast<std::streamsize>(head.size()));
-  if (std::memcmp(head.data(), "GIF", 3) == 0) {
+  const std::optional<ls::HeadKind> shown = ls::kindFromHead(head.data(), static_cast<size_t>(in.gcount()));
+  if (shown && shown->kind == ls::SourceKind::Gif) {
     picture.kind = ls::SourceKind::Gif;
-    picture.width = head[6] | head[7] << 8;
-    picture.height = head[8] | head[9] << 8;
+    picture.width = shown->width;
+    picture.height = shown->height;
     return true;
   }
   if (width > 0 && height > 0) {
@@ -88,12 +90,12 @@ bool probe(const std::string& path, int width, int height, ls::ViewPicture& pict
     picture.height = height;
     return true;
   }
-  uint16_t paintOffset = 0;
-  switch (lumi::decode::classifyFirstBytes(head.data(), paintOffset)) {
-    case lumi::decode::ImageKind::Rle: picture.kind = ls::SourceKind::Rle; return true;
-    case lumi::decode::ImageKind::MacPaint: picture.kind = ls::SourceKind::MacPaint; return true;
-    default: why = "not a picture the page can read"; return false;
+  if (shown) {
+    picture.kind = shown->kind;
+    return true;
   }
+  why = "not a picture the page can read";
+  return false;
 }
 
 const lumi::launch::HostProgram* programNamed(const std::string& name) {

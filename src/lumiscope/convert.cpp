@@ -13,14 +13,12 @@
 #include <cstring>
 #include <system_error>
 
-#include "decode/detect.h"
+#include "lumiscope/picture_head.h"
 #include "lumiscope/stb_pictures.h"
 
 namespace lumi::lumiscope {
 
 namespace {
-
-constexpr size_t kProbeBytes = 1024;  // covers every test of the show's detection
 
 // The libvips loaders lumiscope uses; every other one is refused even where libvips
 // trusts it (the matrix and CSV loaders would take any text file).
@@ -39,7 +37,7 @@ int bitDepthFor(int colours) {
 // A picture file opened for reading, closed when it goes.
 struct PictureFile {
   int fd = -1;
-  std::array<uint8_t, kProbeBytes> head{};  // its first bytes, zeros behind a short file's end
+  std::array<uint8_t, kHeadBytes> head{};  // its first bytes, zeros behind a short file's end
   size_t headSize = 0;
   PictureFile() = default;
   PictureFile(const PictureFile&) = delete;
@@ -150,26 +148,20 @@ bool stbHeader(const PictureFile& f, uint64_t maxPixels, Header& h, std::string&
 // header is a few fields that other files may hold.
 bool readHeader(const PictureFile& f, uint64_t maxPixels, Header& h, std::string& error) {
   const uint8_t* head = f.head.data();
-  if (f.headSize >= 10 && std::memcmp(head, "GIF", 3) == 0) {
+  const std::optional<HeadKind> shown = kindFromHead(head, f.headSize);
+  if (shown && shown->kind == SourceKind::Gif) {
     h.kind = SourceKind::Gif;
-    h.width = head[6] | head[7] << 8;
-    h.height = head[8] | head[9] << 8;
+    h.width = shown->width;
+    h.height = shown->height;
     return true;
   }
   const StbFormat stb = stbFormatOf(head, f.headSize);
   if (stb == StbFormat::Bmp || stb == StbFormat::Pnm) return stbHeader(f, maxPixels, h, error);
   if (vipsHeader(f, maxPixels, h, error)) return true;
   if (!error.empty()) return false;
-  uint16_t paintOffset = 0;
-  switch (decode::classifyFirstBytes(head, paintOffset)) {
-    case decode::ImageKind::Rle:
-      h.kind = SourceKind::Rle;
-      return true;
-    case decode::ImageKind::MacPaint:
-      h.kind = SourceKind::MacPaint;
-      return true;
-    default:
-      break;
+  if (shown) {
+    h.kind = shown->kind;
+    return true;
   }
   if (stb == StbFormat::Tga) return stbHeader(f, maxPixels, h, error);
   error = "not a picture of a kind lumiscope reads";

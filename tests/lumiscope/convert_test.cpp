@@ -4,14 +4,17 @@
 // never its raw "VIPS-WARNING" lines.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "command_run.h"
+#include "lumiscope/picture_head.h"
 #include "lumiscope/pictures.h"
 
 namespace lumi::lumiscope {
@@ -62,6 +65,45 @@ void writeTiff(const fs::path& path, bool unknownTag, bool cut) {
   put(0, 4);
   for (uint32_t i = 0; i < (cut ? 100 : pixelBytes); ++i) bytes += static_cast<char>(i % 3 == 0 ? 200 : 60);
   std::ofstream(path, std::ios::binary) << bytes;
+}
+
+TEST(KindFromHead, TellsGifRleAndMacPaintAsTheShowDoesAndNothingElse) {
+  auto at = [](std::string bytes, size_t offset, std::string what) {
+    bytes.resize(std::max(bytes.size(), offset + what.size()), '\0');
+    return bytes.replace(offset, what.size(), what);
+  };
+  const std::string zeros(kHeadBytes, '\0');
+  struct Case {
+    const char* what;
+    std::string head;
+    std::optional<HeadKind> kind;
+  };
+  const Case cases[] = {
+      {"a GIF: its screen's size", std::string("GIF89a\x40\x01\xC8\x00", 10), HeadKind{SourceKind::Gif, 320, 200}},
+      {"GIF87a, bytes behind", std::string("GIF87a\x80\x02\xE0\x01\xF7\x00\x00", 13), HeadKind{SourceKind::Gif, 640, 480}},
+      {"GIF cut before its screen size", "GIF89a\x40", std::nullopt},
+      {"RLE escape first", "\x1BGH", HeadKind{SourceKind::Rle}},
+      {"RLE escape at the last place it counts", at("text", 253, "\x1BG"), HeadKind{SourceKind::Rle}},
+      {"RLE escape past it", at("text", 254, "\x1BG"), std::nullopt},
+      {"MacPaint behind 512 zeros", at(zeros, 512, "\xFF"), HeadKind{SourceKind::MacPaint}},
+      {"MacPaint behind a MacBinary header", at(std::string(1, '\x05'), 65, "PNTG"), HeadKind{SourceKind::MacPaint}},
+      {"PNG", "\x89PNG\r\n\x1A\n", std::nullopt},
+      {"JPEG", "\xFF\xD8\xFF\xE0", std::nullopt},
+      {"empty", "", std::nullopt},
+      {"a short file: zeros behind its end", std::string(300, '\0'), std::nullopt},
+  };
+  for (const Case& c : cases) {
+    const auto* bytes = reinterpret_cast<const uint8_t*>(c.head.data());
+    const std::optional<HeadKind> kind = kindFromHead(bytes, c.head.size());
+    ASSERT_EQ(kind.has_value(), c.kind.has_value()) << c.what;
+    if (!kind) continue;
+    EXPECT_EQ(kind->kind, c.kind->kind) << c.what;
+    EXPECT_EQ(kind->width, c.kind->width) << c.what;
+    EXPECT_EQ(kind->height, c.kind->height) << c.what;
+  }
+  // Only the bytes the file holds count: an escape in the caller's buffer past them does not.
+  const std::string buffer = at("text", 100, "\x1BG");
+  EXPECT_FALSE(kindFromHead(reinterpret_cast<const uint8_t*>(buffer.data()), 50)) << "read past the file's end";
 }
 
 // Compare converts the picture once for each screen size, side by side. What libvips
