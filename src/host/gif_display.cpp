@@ -73,7 +73,7 @@ GifDisplay::GifDisplay(const fs::path& file) : path_(file) {
   if (!out_) throw std::runtime_error(writeFailure(path_, std::error_code(errno, std::system_category())));
   int error = 0;
   gif_ = EGifOpen(this, writeOut, &error);
-  if (!gif_) throw std::runtime_error("cannot write " + printableName(path_) + ": " + GifErrorString(error));
+  if (!gif_) throw std::runtime_error(writeFailure(path_, GifErrorString(error)));
   EGifSetGifVersion(gif_, true);
 }
 
@@ -180,7 +180,7 @@ void GifDisplay::writeFrame(const Frame& frame, int delayCs) {
   GifFreeMapObject(map);
   maxWidth_ = std::max(maxWidth_, width);
   maxHeight_ = std::max(maxHeight_, height);
-  if (!ok) throw std::runtime_error("cannot write " + printableName(path_) + ": " + GifErrorString(gif_->Error));
+  if (!ok) throw std::runtime_error(writeFailure(path_, GifErrorString(gif_->Error)));
 }
 
 void GifDisplay::close() {
@@ -188,7 +188,7 @@ void GifDisplay::close() {
   int error = 0;
   const bool ok = EGifCloseFile(gif_, &error) == GIF_OK;
   gif_ = nullptr;
-  if (!ok) throw std::runtime_error("cannot write " + printableName(path_) + ": " + GifErrorString(error));
+  if (!ok) throw std::runtime_error(writeFailure(path_, GifErrorString(error)));
   // The animation is as large as its largest frame; smaller frames sit in its middle.
   bool patched = put16(out_, 6, maxWidth_) && put16(out_, 8, maxHeight_);
   for (size_t i = 0; patched && i < imageAt_.size(); ++i) {

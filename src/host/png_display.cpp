@@ -42,7 +42,7 @@ void writePng(const fs::path& path, const Frame& frame) {
   if (png_image_write_to_stdio(&image, out, 0, rgb.data(), 0, nullptr) == 0) {
     std::string why = image.message;
     png_image_free(&image);
-    throw std::runtime_error("cannot write " + printableName(path) + ": " + why);
+    throw std::runtime_error(writeFailure(path, why));
   }
   if ((ec = file.commit())) throw std::runtime_error(writeFailure(path, ec));
 }

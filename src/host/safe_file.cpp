@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "host/quote_name.h"
+
 namespace lumi::host {
 
 namespace fs = std::filesystem;
@@ -203,17 +205,12 @@ std::error_code writeFileSafely(const fs::path& target, const void* data, size_t
   return ec;
 }
 
-std::string printableName(const fs::path& name) {
-  std::string shown = name.string();
-  for (char& c : shown) {
-    const auto u = static_cast<unsigned char>(c);
-    if (u < 0x20 || u == 0x7F) c = '?';
-  }
-  return shown;
+std::string writeFailure(const fs::path& target, std::error_code error) {
+  return writeFailure(target, error.message());
 }
 
-std::string writeFailure(const fs::path& target, std::error_code error) {
-  return "cannot write " + printableName(target) + ": " + error.message();
+std::string writeFailure(const fs::path& target, const std::string& reason) {
+  return "cannot write " + quoteName(target.string()) + ": " + reason;
 }
 
 }  // namespace lumi::host

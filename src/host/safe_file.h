@@ -64,10 +64,8 @@ class SafeFile {
 std::error_code writeFileSafely(const std::filesystem::path& target, const void* data, size_t n,
                                 const SafeWriteOptions& options = {});
 
-// A name as messages show it: control characters as "?".
-std::string printableName(const std::filesystem::path& name);
-
-// The message of a failed write: "cannot write NAME: reason".
+// The message of a failed write: "cannot write NAME: reason", NAME as quoteName shows it.
 std::string writeFailure(const std::filesystem::path& target, std::error_code error);
+std::string writeFailure(const std::filesystem::path& target, const std::string& reason);
 
 }  // namespace lumi::host

@@ -1,17 +1,10 @@
-// Names and lines from outside (file names, script lines, option values) as they are
-// printed: a file name may hold ESC, BEL or a whole terminal command, which must reach
-// the terminal as text, never as a command.
+// lumiscope's commands print names through host's one escaper.
 #pragma once
 
-#include <string>
-#include <string_view>
+#include "host/quote_name.h"
 
 namespace lumi::lumiscope {
 
-// `text` as it is when every character in it prints; else quoted as ls quotes such a
-// name (--quoting-style=shell-escape in a UTF-8 locale): 'a'$'\033''b'. Control
-// characters (C0, DEL, C1) and bytes that are no UTF-8 are escaped; the result pasted
-// into a shell gives the name back.
-std::string quoteName(std::string_view text);
+using host::quoteName;
 
 }  // namespace lumi::lumiscope

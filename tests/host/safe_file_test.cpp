@@ -145,5 +145,16 @@ TEST_F(SafeFileTest, ANewFileStaysReadableByItsOwnerWhateverTheUmask) {
   EXPECT_EQ(readAll(dir_ / "a" / "name"), "new");
 }
 
+// The message names the file as lumiscope's messages name it: a plain name as it is, one
+// that holds a terminal command quoted, a C1 CSI (UTF-8 "\xc2\x9b") as much as an ESC.
+TEST(WriteFailure, NamesTheFileSoThatNoTerminalCommandInItReachesTheTerminal) {
+  const std::error_code missing = std::make_error_code(std::errc::no_such_file_or_directory);
+  EXPECT_EQ(writeFailure("/no dir/shot 1.png", missing), "cannot write /no dir/shot 1.png: " + missing.message());
+  const std::string said = writeFailure("/no/a\033[2Jb\xc2\x9b" "31m.png", missing);
+  EXPECT_EQ(said.find('\033'), std::string::npos) << said;
+  EXPECT_EQ(said.find("\xc2\x9b"), std::string::npos) << said;
+  EXPECT_EQ(said, "cannot write '/no/a'$'\\033''[2Jb'$'\\302\\233''31m.png': " + missing.message());
+}
+
 }  // namespace
 }  // namespace lumi::host

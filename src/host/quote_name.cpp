@@ -1,10 +1,10 @@
 // Quoting of names for the terminal: see quote_name.h.
-#include "lumiscope/quote_name.h"
+#include "host/quote_name.h"
 
 #include <cstdint>
 #include <cstdio>
 
-namespace lumi::lumiscope {
+namespace lumi::host {
 
 namespace {
 
@@ -86,4 +86,4 @@ std::string quoteName(std::string_view text) {
   return out;
 }
 
-}  // namespace lumi::lumiscope
+}  // namespace lumi::host
