@@ -4,6 +4,8 @@
 // the settled screens in memory, as the png display would write them.
 #include "lumiscope/compare.h"
 
+#include <vips/vips.h>
+
 #include <algorithm>
 #include <atomic>
 #include <filesystem>
@@ -20,6 +22,7 @@
 #include "host/settle.h"
 #include "lumiscope/command_words.h"
 #include "lumiscope/convert.h"
+#include "lumiscope/image_library.h"
 #include "lumiscope/quote_name.h"
 #include "lumiscope/render.h"
 #include "lumiscope/scratch_dir.h"
@@ -69,32 +72,73 @@ int fontHeightFor(const std::string& profile) {
   }
 }
 
-void fill(host::Frame& f, const Box& b, uint32_t colour) {
-  for (int y = std::max(b.y, 0); y < std::min(b.y + b.height, f.height); ++y) {
-    for (int x = std::max(b.x, 0); x < std::min(b.x + b.width, f.width); ++x) {
-      f.pixels[static_cast<size_t>(y) * f.width + x] = colour;
-    }
-  }
-}
-
-// Text in the console font, scaled to a common size, centred in the box.
-void caption(host::Frame& f, const Box& b, const std::string& text, int fontHeight) {
+// The caption's text in the console font, light on the background, one pixel a dot.
+host::Frame captionText(const std::string& text, int fontHeight) {
   const auto font = pc::consoleFont(fontHeight);
-  // About 26 rows high: 8-row fonts thrice, 14 and 16-row fonts twice.
-  const int scale = std::max(1, (26 + font->height / 2) / font->height);
-  const int width = static_cast<int>(text.size()) * 8 * scale;
-  const int x0 = b.x + (b.width - width) / 2;
-  const int y0 = b.y + (b.height - font->height * scale) / 2;
+  host::Frame f;
+  f.width = static_cast<int>(text.size()) * 8;
+  f.height = font->height;
+  f.pixels.assign(static_cast<size_t>(f.width) * f.height, kBackground);
   for (size_t i = 0; i < text.size(); ++i) {
     const auto code = static_cast<uint8_t>(text[i]);
     for (int row = 0; row < font->height; ++row) {
       const uint8_t bits = font->rows[static_cast<size_t>(code) * font->height + row];
       for (int col = 0; col < 8; ++col) {
-        if (!(bits & (0x80 >> col))) continue;
-        fill(f, {x0 + (static_cast<int>(i) * 8 + col) * scale, y0 + row * scale, scale, scale}, kCaptionColour);
+        if (bits & (0x80 >> col)) f.pixels[static_cast<size_t>(row) * f.width + i * 8 + col] = kCaptionColour;
       }
     }
   }
+  return f;
+}
+
+struct SheetPanel {
+  std::optional<host::Frame> picture;  // already of the panel's size; black without one
+  std::string caption;
+  int fontHeight = 16;
+};
+
+// The sheet, laid out by libvips: each panel over its caption (the text enlarged by whole
+// pixels to about 26 rows, centred), the cells in rows of up to kColumns, kMargin apart
+// and from the edges.
+std::optional<host::Frame> composeSheet(const std::vector<SheetPanel>& panels, int panelHeight, std::string& error) {
+  const int panelWidth = (panelHeight * 4 + 1) / 3;
+  const int n = static_cast<int>(panels.size());
+  std::vector<host::Frame> texts;
+  for (const SheetPanel& p : panels) texts.push_back(captionText(p.caption, p.fontHeight));
+  const double grey = kBackground & 0xFF;
+  VipsArrayDouble* background = vips_array_double_newv(3, grey, grey, grey);
+  const ImageStep step;
+  ImageRef context;
+  context.image = vips_image_new();
+  // Four steps of each cell, the cells, the grid, the sheet: all go with the context.
+  auto** t = reinterpret_cast<VipsImage**>(vips_object_local_array(VIPS_OBJECT(context.image), 5 * n + 2));
+  VipsImage** cells = t + 4 * n;
+  VipsImage** grid = cells + n;
+  VipsImage** sheet = grid + 1;
+  bool ok = true;
+  for (int i = 0; i < n && ok; ++i) {
+    const SheetPanel& p = panels[static_cast<size_t>(i)];
+    VipsImage** own = t + 4 * i;
+    const host::Frame& text = texts[static_cast<size_t>(i)];
+    const int scale = std::max(1, (26 + text.height / 2) / text.height);
+    ok = (p.picture ? (own[0] = imageOfFrame(*p.picture, error)) != nullptr
+                    : vips_black(&own[0], panelWidth, panelHeight, "bands", 3, nullptr) == 0) &&
+         (own[1] = imageOfFrame(text, error)) != nullptr && vips_zoom(own[1], &own[2], scale, scale, nullptr) == 0 &&
+         vips_gravity(own[2], &own[3], VIPS_COMPASS_DIRECTION_CENTRE, panelWidth, kCaptionHeight, "extend",
+                      VIPS_EXTEND_BACKGROUND, "background", background, nullptr) == 0 &&
+         vips_join(own[0], own[3], &cells[i], VIPS_DIRECTION_VERTICAL, nullptr) == 0;
+  }
+  ok = ok &&
+       vips_arrayjoin(cells, grid, n, "across", std::min(n, kColumns), "shim", kMargin, "background", background,
+                      nullptr) == 0 &&
+       vips_embed(*grid, sheet, kMargin, kMargin, (*grid)->Xsize + 2 * kMargin, (*grid)->Ysize + 2 * kMargin,
+                  "extend", VIPS_EXTEND_BACKGROUND, "background", background, nullptr) == 0;
+  vips_area_unref(VIPS_AREA(background));
+  if (!ok) {
+    if (error.empty()) error = imageFailure("the image library failed");
+    return std::nullopt;
+  }
+  return frameOfImage(*sheet, error);
 }
 
 struct PanelResult {
@@ -138,31 +182,6 @@ std::optional<std::vector<PanelSpec>> parsePanels(const std::string& list, std::
     return std::nullopt;
   }
   return panels;
-}
-
-SheetLayout layoutSheet(size_t count, int panelHeight) {
-  SheetLayout l;
-  const int panelWidth = (panelHeight * 4 + 1) / 3;
-  const int columns = static_cast<int>(std::min<size_t>(count, kColumns));
-  const int rows = static_cast<int>((count + kColumns - 1) / kColumns);
-  l.width = kMargin + columns * (panelWidth + kMargin);
-  l.height = kMargin + rows * (panelHeight + kCaptionHeight + kMargin);
-  for (size_t i = 0; i < count; ++i) {
-    const int x = kMargin + static_cast<int>(i % kColumns) * (panelWidth + kMargin);
-    const int y = kMargin + static_cast<int>(i / kColumns) * (panelHeight + kCaptionHeight + kMargin);
-    l.panels.push_back({x, y, panelWidth, panelHeight});
-    l.captions.push_back({x, y + panelHeight, panelWidth, kCaptionHeight});
-  }
-  return l;
-}
-
-void placePanel(const host::Frame& panel, host::Frame& sheet, const Box& box) {
-  const int width = std::min({panel.width, box.width, sheet.width - box.x});
-  const int height = std::min({panel.height, box.height, sheet.height - box.y});
-  for (int y = 0; y < height; ++y) {
-    std::copy_n(panel.pixels.begin() + static_cast<ptrdiff_t>(y) * panel.width, width,
-                sheet.pixels.begin() + static_cast<ptrdiff_t>(box.y + y) * sheet.width + box.x);
-  }
 }
 
 int runCompare(int argc, char** argv) {
@@ -377,39 +396,40 @@ int runCompare(int argc, char** argv) {
     }
   }
 
-  const SheetLayout layout = layoutSheet(panels.size(), height);
-  host::Frame sheet;
-  sheet.width = layout.width;
-  sheet.height = layout.height;
-  sheet.pixels.assign(static_cast<size_t>(sheet.width) * sheet.height, kBackground);
+  // Scaled as the window scales a screen: a dither cell made smaller blends into its
+  // colour, as on the monitor, instead of giving one of its pixels.
+  const int panelWidth = (height * 4 + 1) / 3;
+  std::vector<SheetPanel> sheetPanels(panels.size());
   int shown = 0;
   for (size_t i = 0; i < panels.size(); ++i) {
     const PanelResult& r = results[i];
-    std::string text = panels[i].machine;
-    for (const std::string& w : panels[i].dosWords) text += " " + w;
-    text += "  M" + std::string(1, r.mode ? r.mode : '?');
-    // Scaled as the window scales a screen: a dither cell made smaller blends into its
-    // colour, as on the monitor, instead of giving one of its pixels.
+    SheetPanel& p = sheetPanels[i];
+    p.caption = panels[i].machine;
+    for (const std::string& w : panels[i].dosWords) p.caption += " " + w;
+    p.caption += "  M" + std::string(1, r.mode ? r.mode : '?');
+    p.fontHeight = fontHeightFor(panels[i].machine);
     std::string problem = r.problem;
-    std::optional<host::Frame> panel;
-    if (r.picture) panel = scaleAsTheWindow(*r.picture, layout.panels[i].width, layout.panels[i].height, problem);
-    if (panel) {
-      placePanel(*panel, sheet, layout.panels[i]);
+    if (r.picture) p.picture = scaleAsTheWindow(*r.picture, panelWidth, height, problem);
+    if (p.picture) {
       ++shown;
     } else {
-      fill(sheet, layout.panels[i], 0);
-      if (!r.pictureFailed) std::cerr << me << ": " << text << ": " << quoteName(problem) << "\n";
-      text += " (not shown)";
-    }
-    try {
-      caption(sheet, layout.captions[i], text, fontHeightFor(panels[i].machine));
-    } catch (const std::exception& e) {
-      std::cerr << me << ": " << quoteName(e.what()) << "\n";
-      return 2;
+      if (!r.pictureFailed) std::cerr << me << ": " << p.caption << ": " << quoteName(problem) << "\n";
+      p.caption += " (not shown)";
     }
   }
+  std::optional<host::Frame> sheet;
+  std::string why;
   try {
-    host::writePng(output, sheet);
+    sheet = composeSheet(sheetPanels, height, why);
+  } catch (const std::exception& e) {
+    why = e.what();
+  }
+  if (!sheet) {
+    std::cerr << me << ": " << quoteName(why) << "\n";
+    return 2;
+  }
+  try {
+    host::writePng(output, *sheet);
   } catch (const std::exception& e) {
     std::cerr << me << ": " << quoteName(e.what()) << "\n";
     return 2;

@@ -1,7 +1,9 @@
 // `lumiscope compare`: one PNG sheet with a picture as each adapter shows it. Each panel
 // is a virtual PC of its own running vpslides on the picture, the screen taken as the png
 // display takes it, scaled to one height with the 4:3 shape of the monitor and captioned
-// with the machine and mode in that PC's console font. The PCs run side by side.
+// with the machine and mode in that PC's console font. The PCs run side by side. The
+// sheet holds the panels in rows of up to four, 16 pixels apart and from its edges, each
+// caption in a strip 40 pixels high beneath its panel.
 #pragma once
 
 #include <optional>
@@ -24,22 +26,6 @@ struct PanelSpec {
 std::vector<PanelSpec> defaultPanels();
 // "cga,ega:7,herc:H": machines with an optional mode letter each.
 std::optional<std::vector<PanelSpec>> parsePanels(const std::string& list, std::string& error);
-
-struct Box {
-  int x = 0, y = 0, width = 0, height = 0;
-};
-
-// Where the panels and their captions go on the sheet.
-struct SheetLayout {
-  int width = 0;
-  int height = 0;
-  std::vector<Box> panels;
-  std::vector<Box> captions;  // under each panel
-};
-SheetLayout layoutSheet(size_t count, int panelHeight);
-
-// Copies a panel, already of the box's size, into its box on the sheet.
-void placePanel(const host::Frame& panel, host::Frame& sheet, const Box& box);
 
 // Keeps the screens as the png display would snapshot them, in memory: compare and render
 // take the picture a show settled on from it.

@@ -11,7 +11,6 @@
 #include <vector>
 
 #include "command_run.h"
-#include "lumiscope/compare.h"
 #include "lumiscope/pictures.h"
 
 namespace lumi::lumiscope {
@@ -41,9 +40,14 @@ TEST(Compare, EachPanelIsThePngSnapshotOfTheSameShowScaled) {
                                   sheetPath.string() + "' 2>&1");
   ASSERT_EQ(r.code, 0) << r.output;
   const testing::Picture sheet = testing::readPng(sheetPath);
-  const SheetLayout layout = layoutSheet(std::size(panels), height);
-  ASSERT_EQ(sheet.width, layout.width);
-  ASSERT_EQ(sheet.height, layout.height);
+  // The sheet as the user sees it: rows of up to four panels of the 4:3 shape, 16 pixels
+  // apart and from the edges, each over a strip of 40 rows for its caption.
+  const int width = (height * 4 + 1) / 3, margin = 16, captionHeight = 40;
+  ASSERT_EQ(sheet.width, margin + 4 * (width + margin));
+  ASSERT_EQ(sheet.height, margin + 2 * (height + captionHeight + margin));
+  struct Box {
+    int x, y, width, height;
+  };
 
   for (size_t i = 0; i < std::size(panels); ++i) {
     const std::string machine = panels[i][0], mode = panels[i][1];
@@ -64,7 +68,9 @@ TEST(Compare, EachPanelIsThePngSnapshotOfTheSameShowScaled) {
       if (n.extension() == ".png" && !fs::exists(txt)) snapshot = n;
     }
     ASSERT_FALSE(snapshot.empty()) << machine;
-    const Box& b = layout.panels[i];
+    const int left = margin + static_cast<int>(i % 4) * (width + margin);
+    const int top = margin + static_cast<int>(i / 4) * (height + captionHeight + margin);
+    const Box b{left, top, width, height};
     const fs::path scaled = dir / ("scaled-" + machine + ".ppm");
     ASSERT_EQ(runCommand("convert '" + snapshot.string() + "' -scale " + std::to_string(b.width) + "x" +
                          std::to_string(b.height) + "! -type TrueColor -depth 8 '" + scaled.string() + "'").code, 0);
@@ -90,7 +96,7 @@ TEST(Compare, EachPanelIsThePngSnapshotOfTheSameShowScaled) {
     }
     EXPECT_LE(worst, 24) << machine << " mode " << mode << ": block colours differ from " << snapshot;
     // The caption under the panel holds the console font's light pixels.
-    const Box& c = layout.captions[i];
+    const Box c{left, top + height, width, captionHeight};
     size_t light = 0;
     for (int y = c.y; y < c.y + c.height; ++y) {
       for (int x = c.x; x < c.x + c.width; ++x) light += sheet.at(x, y) == 0xD8D8D8;
