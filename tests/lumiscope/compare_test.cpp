@@ -19,6 +19,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::CommandRun;
 using testing::kApps;
+using testing::quote;
 using testing::runCommand;
 
 TEST(Compare, EachPanelIsThePngSnapshotOfTheSameShowScaled) {
@@ -28,16 +29,16 @@ TEST(Compare, EachPanelIsThePngSnapshotOfTheSameShowScaled) {
   // A 640x480 photo-like picture: a diagonal colour ramp with a pale disc (ImageMagick).
   const fs::path photo = dir / "photo.jpg";
   ASSERT_EQ(runCommand("convert -size 640x480 gradient:'#c03010'-'#1030c0' -rotate 0 -fill '#f0e080' "
-                       "-draw 'circle 400,200 400,100' -fill '#208020' -draw 'rectangle 40,300 240,440' '" +
-                       photo.string() + "'").code, 0);
+                       "-draw 'circle 400,200 400,100' -fill '#208020' -draw 'rectangle 40,300 240,440' " +
+                       quote(photo.string())).code, 0);
   const char* panels[][2] = {{"cga", "2"}, {"herc", "H"}, {"ega", "7"}, {"vga", "Z"}, {"pcjr", "R"}};
   std::string list;
   for (const auto& p : panels) list += std::string(list.empty() ? "" : ",") + p[0] + ":" + p[1];
   const int height = 300;
   const fs::path sheetPath = dir / "sheet.png";
-  const CommandRun r = runCommand("'" + (kApps / "lumiscope").string() + "' compare '" + photo.string() +
-                                  "' --machines=" + list + " --height=" + std::to_string(height) + " -o '" +
-                                  sheetPath.string() + "' 2>&1");
+  const CommandRun r = runCommand(quote((kApps / "lumiscope").string()) + " compare " + quote(photo.string()) +
+                                  " --machines=" + list + " --height=" + std::to_string(height) + " -o " +
+                                  quote(sheetPath.string()) + " 2>&1");
   ASSERT_EQ(r.code, 0) << r.output;
   const testing::Picture sheet = testing::readPng(sheetPath);
   // The sheet as the user sees it: rows of up to four panels of the 4:3 shape, 16 pixels
@@ -52,9 +53,9 @@ TEST(Compare, EachPanelIsThePngSnapshotOfTheSameShowScaled) {
   for (size_t i = 0; i < std::size(panels); ++i) {
     const std::string machine = panels[i][0], mode = panels[i][1];
     const fs::path shots = dir / ("png-" + machine);
-    const CommandRun v = runCommand("'" + (kApps / "lumiscope").string() + "' view --machine=" + machine +
-                                    " --mode=" + mode + (machine == "pcjr" ? " '#J'" : "") + " --display=png:'" +
-                                    shots.string() + "' --once --delay=1 '" + photo.string() + "' 2>&1");
+    const CommandRun v = runCommand(quote((kApps / "lumiscope").string()) + " view --machine=" + machine +
+                                    " --mode=" + mode + (machine == "pcjr" ? " '#J'" : "") + " --display=png:" +
+                                    quote(shots.string()) + " --once --delay=1 " + quote(photo.string()) + " 2>&1");
     ASSERT_EQ(v.code, 0) << v.output;
     // The picture: the last graphics snapshot (text screens come with a .txt), as the
     // show ends on its title screen.
@@ -72,8 +73,8 @@ TEST(Compare, EachPanelIsThePngSnapshotOfTheSameShowScaled) {
     const int top = margin + static_cast<int>(i / 4) * (height + captionHeight + margin);
     const Box b{left, top, width, height};
     const fs::path scaled = dir / ("scaled-" + machine + ".ppm");
-    ASSERT_EQ(runCommand("convert '" + snapshot.string() + "' -scale " + std::to_string(b.width) + "x" +
-                         std::to_string(b.height) + "! -type TrueColor -depth 8 '" + scaled.string() + "'").code, 0);
+    ASSERT_EQ(runCommand("convert " + quote(snapshot.string()) + " -scale " + std::to_string(b.width) + "x" +
+                         std::to_string(b.height) + "! -type TrueColor -depth 8 " + quote(scaled.string())).code, 0);
     const testing::Picture expected = testing::readPpm(scaled);
     ASSERT_EQ(expected.width, b.width);
     // Blocks of 10x10 panel pixels, each channel's mean: a dither pattern point-sampled
@@ -107,11 +108,12 @@ TEST(Compare, EachPanelIsThePngSnapshotOfTheSameShowScaled) {
 }
 
 TEST(Compare, RefusesAnUnknownMachineAndAFileThatIsNoPicture) {
-  const std::string compare = "'" + (kApps / "lumiscope").string() + "' compare ";
-  const CommandRun machine = runCommand(compare + "--machines=cga,amiga '" + (kApps / "PLASMA.GIF").string() + "' 2>&1");
+  const std::string compare = quote((kApps / "lumiscope").string()) + " compare ";
+  const CommandRun machine = runCommand(compare + "--machines=cga,amiga " + quote((kApps / "PLASMA.GIF").string()) +
+                                        " 2>&1");
   EXPECT_EQ(machine.code, 2);
   EXPECT_NE(machine.output.find("unknown machine 'amiga'"), std::string::npos) << machine.output;
-  const CommandRun text = runCommand(compare + "'" + (kApps / "VUPIXS.SCR").string() + "' 2>&1");
+  const CommandRun text = runCommand(compare + quote((kApps / "VUPIXS.SCR").string()) + " 2>&1");
   EXPECT_EQ(text.code, 2);
   EXPECT_NE(text.output.find("VUPIXS.SCR"), std::string::npos) << text.output;
 }
@@ -124,9 +126,10 @@ TEST(Compare, AMissingFontIsOneMessageAndLeavesNoScratchDirectory) {
   const fs::path dir = pattern;
   fs::create_directories(dir / "fonts");
   fs::create_directories(dir / "tmp");
-  const CommandRun r = runCommand("TMPDIR='" + (dir / "tmp").string() + "' LUMI_FONT_DIR='" + (dir / "fonts").string() +
-                                  "' '" + (kApps / "lumiscope").string() + "' compare --machines=vga,cga,ega '" +
-                                  (kApps / "PLASMA.GIF").string() + "' -o '" + (dir / "sheet.png").string() + "' 2>&1");
+  const CommandRun r = runCommand("TMPDIR=" + quote((dir / "tmp").string()) + " LUMI_FONT_DIR=" +
+                                  quote((dir / "fonts").string()) + " " + quote((kApps / "lumiscope").string()) +
+                                  " compare --machines=vga,cga,ega " + quote((kApps / "PLASMA.GIF").string()) + " -o " +
+                                  quote((dir / "sheet.png").string()) + " 2>&1");
   EXPECT_EQ(r.code, 2) << r.output;
   const size_t said = r.output.find("no console font");
   ASSERT_NE(said, std::string::npos) << r.output;

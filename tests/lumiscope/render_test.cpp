@@ -24,9 +24,8 @@ namespace {
 namespace fs = std::filesystem;
 using testing::CommandRun;
 using testing::kApps;
+using testing::quote;
 using testing::runCommand;
-
-std::string q(const fs::path& p) { return "'" + p.string() + "'"; }
 
 class RenderTest : public ::testing::Test {
  protected:
@@ -37,21 +36,23 @@ class RenderTest : public ::testing::Test {
   }
   void TearDown() override { fs::remove_all(dir_); }
   CommandRun render(const std::string& args) {
-    return runCommand("cd " + q(dir_) + " && " + q(kApps / "lumiscope") + " render " + args + " 2>" + q(dir_ / "err"));
+    return runCommand("cd " + quote(dir_.string()) + " && " + quote((kApps / "lumiscope").string()) + " render " +
+                      args + " 2>" + quote((dir_ / "err").string()));
   }
   std::string errors() const { return testing::readFile(dir_ / "err"); }
   // A photo-like JPEG: a colour ramp with a pale disc (ImageMagick).
   fs::path photo() {
     const fs::path p = dir_ / "photo.jpg";
     EXPECT_EQ(runCommand("convert -size 400x300 gradient:'#c03010'-'#1030c0' -fill '#f0e080' "
-                         "-draw 'circle 250,120 250,60' " + q(p)).code, 0);
+                         "-draw 'circle 250,120 250,60' " + quote(p.string())).code, 0);
     return p;
   }
   // The picture lumiscope view's png display leaves of `picture`: its last graphics snapshot.
   testing::Picture viewSnapshot(const std::string& machine, const fs::path& picture) {
     const fs::path shots = dir_ / ("view-" + machine + "-" + picture.stem().string());
-    const CommandRun v = runCommand(q(kApps / "lumiscope") + " view --machine=" + machine + " --display=png:" +
-                                    q(shots) + " --once --delay=1 " + q(picture) + " 2>&1");
+    const CommandRun v = runCommand(quote((kApps / "lumiscope").string()) + " view --machine=" + machine +
+                                    " --display=png:" + quote(shots.string()) + " --once --delay=1 " +
+                                    quote(picture.string()) + " 2>&1");
     EXPECT_EQ(v.code, 0) << v.output;
     std::vector<fs::path> names;
     for (const auto& e : fs::directory_iterator(shots)) names.push_back(e.path());
@@ -68,7 +69,7 @@ TEST_F(RenderTest, NativeSizeIsTheSnapshotOfTheShowListedInNameOrder) {
   const fs::path jpeg = photo();
   const std::vector<fs::path> pictures = {kApps / "SHAPES.GIF", jpeg, kApps / "PLANET.RLE", kApps / "MOON.MAC"};
   std::string args = "--machine=ega --size=native -j 3 --out-dir=out";
-  for (const fs::path& p : pictures) args += " " + q(p);
+  for (const fs::path& p : pictures) args += " " + quote(p.string());
   const CommandRun r = render(args);
   ASSERT_EQ(r.code, 0) << errors();
   EXPECT_EQ(errors(), "") << "no progress line when standard error is no terminal";
@@ -91,19 +92,21 @@ TEST_F(RenderTest, NativeSizeIsTheSnapshotOfTheShowListedInNameOrder) {
 
 TEST_F(RenderTest, SizesScaleAsTheWindowDoes) {
   const fs::path shapes = kApps / "SHAPES.GIF";  // 640x480 in mode 9
-  ASSERT_EQ(render("--machine=vga --mode=9 --size=native -o native.png " + q(shapes)).code, 0) << errors();
+  ASSERT_EQ(render("--machine=vga --mode=9 --size=native -o native.png " + quote(shapes.string())).code, 0) << errors();
   const testing::Picture native = testing::readPng(dir_ / "native.png");
   ASSERT_EQ(native.width, 640);
   ASSERT_EQ(native.height, 480);
 
   // Twice the size: whole pixels only, as ImageMagick samples them.
-  ASSERT_EQ(render("--machine=vga --mode=9 --size=1280x960 -o double.png " + q(shapes)).code, 0) << errors();
-  ASSERT_EQ(runCommand("convert " + q(dir_ / "native.png") + " -sample 200% -depth 8 " + q(dir_ / "double.ppm")).code,
+  ASSERT_EQ(render("--machine=vga --mode=9 --size=1280x960 -o double.png " + quote(shapes.string())).code, 0)
+      << errors();
+  ASSERT_EQ(runCommand("convert " + quote((dir_ / "native.png").string()) + " -sample 200% -depth 8 " +
+                       quote((dir_ / "double.ppm").string())).code,
             0);
   EXPECT_TRUE(testing::readPng(dir_ / "double.png").pixels == testing::readPpm(dir_ / "double.ppm").pixels);
 
   // A wider area: the 4:3 part centred on black, the screen in it as it is.
-  ASSERT_EQ(render("--machine=vga --mode=9 --size=800x480 -o wide.png " + q(shapes)).code, 0) << errors();
+  ASSERT_EQ(render("--machine=vga --mode=9 --size=800x480 -o wide.png " + quote(shapes.string())).code, 0) << errors();
   const testing::Picture wide = testing::readPng(dir_ / "wide.png");
   ASSERT_EQ(wide.width, 800);
   ASSERT_EQ(wide.height, 480);
@@ -120,13 +123,14 @@ TEST_F(RenderTest, SizesScaleAsTheWindowDoes) {
   // 4:3 of a 320x200 screen: 320x240, the rows stretched smoothly; close to ImageMagick's
   // linear resize of the snapshot, and each column's colours those of its own column.
   const fs::path plasma = kApps / "PLASMA.GIF";
-  ASSERT_EQ(render("--machine=vga --mode=8 --size=native -o plasma.png " + q(plasma)).code, 0) << errors();
-  ASSERT_EQ(render("--machine=vga --mode=8 -o plasma43.png " + q(plasma)).code, 0) << errors();
+  ASSERT_EQ(render("--machine=vga --mode=8 --size=native -o plasma.png " + quote(plasma.string())).code, 0) << errors();
+  ASSERT_EQ(render("--machine=vga --mode=8 -o plasma43.png " + quote(plasma.string())).code, 0) << errors();
   const testing::Picture four3 = testing::readPng(dir_ / "plasma43.png");
   ASSERT_EQ(four3.width, 320);
   ASSERT_EQ(four3.height, 240);
-  ASSERT_EQ(runCommand("convert " + q(dir_ / "plasma.png") + " -filter Triangle -resize 320x240! -depth 8 " +
-                       q(dir_ / "plasma43.ppm")).code, 0);
+  ASSERT_EQ(runCommand("convert " + quote((dir_ / "plasma.png").string()) +
+                       " -filter Triangle -resize 320x240! -depth 8 " +
+                       quote((dir_ / "plasma43.ppm").string())).code, 0);
   const testing::Picture magick = testing::readPpm(dir_ / "plasma43.ppm");
   ASSERT_EQ(magick.pixels.size(), four3.pixels.size());
   double total = 0;
@@ -140,8 +144,8 @@ TEST_F(RenderTest, AFailedPictureIsNamedAndTheOthersAreWritten) {
   std::ofstream(dir_ / "notes.jpg") << "not a picture at all";
   fs::create_directories(dir_ / "again");
   fs::copy_file(kApps / "PLANET.RLE", dir_ / "again/SHAPES.RLE");
-  const CommandRun r = render("--machine=cga --out-dir=out notes.jpg " + q(kApps / "SHAPES.GIF") + " " +
-                              q(kApps / "PLASMA.GIF") + " again/SHAPES.RLE");
+  const CommandRun r = render("--machine=cga --out-dir=out notes.jpg " + quote((kApps / "SHAPES.GIF").string()) + " " +
+                              quote((kApps / "PLASMA.GIF").string()) + " again/SHAPES.RLE");
   EXPECT_EQ(r.code, 1);
   EXPECT_NE(errors().find("notes.jpg"), std::string::npos) << errors();
   // Two pictures of one name would write one file: the second is refused.
@@ -161,9 +165,10 @@ TEST_F(RenderTest, AFailedPictureIsNamedAndTheOthersAreWritten) {
 }
 
 TEST_F(RenderTest, RefusesBadCommandLines) {
-  const std::string plasma = q(kApps / "PLASMA.GIF");
+  const std::string plasma = quote((kApps / "PLASMA.GIF").string());
   for (const std::string& args : {"--size=4:4 " + plasma, "--size=0x10 " + plasma, "--mode=? " + plasma, "-j 0 " + plasma,
-                                 "-o a.png " + plasma + " " + q(kApps / "SHAPES.GIF"), "--machine=amiga " + plasma,
+                                 "-o a.png " + plasma + " " + quote((kApps / "SHAPES.GIF").string()),
+                                 "--machine=amiga " + plasma,
                                  std::string("--size=native")}) {
     EXPECT_EQ(render(args).code, 2) << args;
     EXPECT_NE(errors(), "") << args;
@@ -172,9 +177,9 @@ TEST_F(RenderTest, RefusesBadCommandLines) {
 
 TEST_F(RenderTest, ProgressLineOnATerminal) {
   // script(1) gives the run a terminal.
-  const std::string run = q(kApps / "lumiscope") + " render --machine=cga --out-dir=out -j 1 " +
-                          q(kApps / "PLASMA.GIF") + " " + q(kApps / "SHAPES.GIF");
-  const CommandRun r = runCommand("cd " + q(dir_) + " && script -qec " + testing::quote(run) + " /dev/null");
+  const std::string run = quote((kApps / "lumiscope").string()) + " render --machine=cga --out-dir=out -j 1 " +
+                          quote((kApps / "PLASMA.GIF").string()) + " " + quote((kApps / "SHAPES.GIF").string());
+  const CommandRun r = runCommand("cd " + quote(dir_.string()) + " && script -qec " + quote(run) + " /dev/null");
   EXPECT_EQ(r.code, 0) << r.output;
   EXPECT_NE(r.output.find("/2 pictures"), std::string::npos) << r.output;
   EXPECT_NE(r.output.find("out/SHAPES.png"), std::string::npos) << r.output;
