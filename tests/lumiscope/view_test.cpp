@@ -32,6 +32,7 @@ namespace {
 namespace fs = std::filesystem;
 using testing::CommandRun;
 using testing::kApps;
+using testing::quote;
 using testing::runCommand;
 
 ShowFacts factsFor(const std::string& profile, std::vector<std::string> dosWords = {}) {
@@ -156,21 +157,21 @@ fs::path testPictures() {
   // Drawn aside and moved in whole, as tests running side by side may both draw them.
   const fs::path drawing = fs::temp_directory_path() / ("lumi-view-pictures-2-" + std::to_string(::getpid()));
   fs::create_directories(drawing);
-  const std::string d = "'" + drawing.string() + "/";
+  auto d = [&](const char* name) { return quote((drawing / name).string()); };
   EXPECT_EQ(runCommand("convert -size 480x640 gradient:'#e08020'-'#2040e0' -rotate 90 -fill '#f0f0a0' "
                        "-draw 'circle 320,240 320,120' -fill black -draw 'rectangle 40,40 200,160' " +
-                       d + "photo.jpg'").code, 0);
+                       d("photo.jpg")).code, 0);
   EXPECT_EQ(runCommand("convert -size 640x480 xc:black -fill white -draw 'circle 220,260 220,120' "
-                       "-draw 'rectangle 420,40 600,200' " + d + "drawing.png'").code, 0);
+                       "-draw 'rectangle 420,40 600,200' " + d("drawing.png")).code, 0);
   EXPECT_EQ(runCommand("convert -size 300x600 xc:black -fill white -draw 'circle 150,180 150,60' "
-                       "-draw 'rectangle 40,420 260,520' " + d + "portrait.png'").code, 0);
+                       "-draw 'rectangle 40,420 260,520' " + d("portrait.png")).code, 0);
   // ImageMagick 6.9 stores TGA rows the other way up from netpbm and stb_image: netpbm
   // writes the TGA and reads it back for the reference.
-  EXPECT_EQ(runCommand("jpegtopnm " + d + "photo.jpg' | ppmtotga -rgb > " + d + "photo.tga'").code, 0);
+  EXPECT_EQ(runCommand("jpegtopnm " + d("photo.jpg") + " | ppmtotga -rgb > " + d("photo.tga")).code, 0);
   for (const char* to : {"photo.bmp", "photo.ppm"}) {
-    EXPECT_EQ(runCommand("convert " + d + "photo.jpg' -type TrueColor " + d + to + "'").code, 0);
+    EXPECT_EQ(runCommand("convert " + d("photo.jpg") + " -type TrueColor " + d(to)).code, 0);
   }
-  EXPECT_EQ(runCommand("convert " + d + "drawing.png' -type Grayscale " + d + "drawing.pgm'").code, 0);
+  EXPECT_EQ(runCommand("convert " + d("drawing.png") + " -type Grayscale " + d("drawing.pgm")).code, 0);
   std::error_code ec;
   fs::rename(drawing, dir, ec);
   fs::remove_all(drawing, ec);
@@ -196,9 +197,9 @@ TEST_P(ViewShows, TheSnapshotIsTheSourceFittedToTheScreen) {
   const fs::path dir = scratch.path;
   ASSERT_FALSE(dir.empty());
   fs::create_directories(dir / "tmp");
-  const CommandRun r = runCommand("TMPDIR='" + (dir / "tmp").string() + "' '" + (kApps / "lumiscope").string() +
-                                  "' view --machine=" + c.machine + " --display=png:'" + (dir / "png").string() +
-                                  "' --once --delay=1 '" + (pictures / c.picture).string() + "' 2>&1");
+  const CommandRun r = runCommand("TMPDIR=" + quote((dir / "tmp").string()) + " " + quote((kApps / "lumiscope").string()) +
+                                  " view --machine=" + c.machine + " --display=png:" + quote((dir / "png").string()) +
+                                  " --once --delay=1 " + quote((pictures / c.picture).string()) + " 2>&1");
   ASSERT_EQ(r.code, 0) << r.output;
   EXPECT_TRUE(fs::is_empty(dir / "tmp")) << "the scratch directory is left behind";
 
@@ -215,12 +216,12 @@ TEST_P(ViewShows, TheSnapshotIsTheSourceFittedToTheScreen) {
   ASSERT_EQ(shown.height, c.screen.height);
   // ImageMagick fits the source the same way, on black.
   const fs::path ref = dir / "ref.ppm";
-  const std::string source = "'" + (pictures / c.picture).string() + "'";
+  const std::string source = quote((pictures / c.picture).string());
   const bool tga = fs::path(c.picture).extension() == ".tga";
   ASSERT_EQ(runCommand((tga ? "tgatoppm " + source + " | convert ppm:-" : "convert " + source) + " -resize " + std::to_string(c.box.width) +
                        "x" + std::to_string(c.box.height) + "! -background black -gravity center -extent " +
-                       std::to_string(c.screen.width) + "x" + std::to_string(c.screen.height) + " -type TrueColor -depth 8 '" +
-                       ref.string() + "'").code, 0);
+                       std::to_string(c.screen.width) + "x" + std::to_string(c.screen.height) + " -type TrueColor -depth 8 " +
+                       quote(ref.string())).code, 0);
   const double error = testing::meanBlockError(shown, testing::readPpm(ref), 8, c.grey);
   EXPECT_LT(error, c.bound);
   // The same picture shifted by a quarter of the screen is far off: the bound means something.
@@ -257,10 +258,10 @@ TEST(ViewShowsFitted, ThePictureTakesTheNearestWholeNumberOfRows) {
   const testing::UniqueDir scratch;
   const fs::path dir = scratch.path;
   ASSERT_FALSE(dir.empty());
-  ASSERT_EQ(runCommand("convert -size 300x200 xc:white '" + (dir / "white.png").string() + "'").code, 0);
-  const CommandRun r = runCommand("'" + (kApps / "lumiscope").string() + "' view --machine=vga --display=png:'" +
-                                  (dir / "png").string() + "' --once --delay=1 '" + (dir / "white.png").string() +
-                                  "' 2>&1");
+  ASSERT_EQ(runCommand("convert -size 300x200 xc:white " + quote((dir / "white.png").string())).code, 0);
+  const CommandRun r = runCommand(quote((kApps / "lumiscope").string()) + " view --machine=vga --display=png:" +
+                                  quote((dir / "png").string()) + " --once --delay=1 " +
+                                  quote((dir / "white.png").string()) + " 2>&1");
   ASSERT_EQ(r.code, 0) << r.output;
   int lit = -1;
   for (const auto& e : fs::directory_iterator(dir / "png")) {
@@ -284,10 +285,10 @@ TEST(ViewBadFiles, AreNamedAndSkippedAndNothingShownIsExitCodeTwo) {
     std::ofstream(dir / "notes.jpg") << "not a picture at all\n";
     std::ofstream(dir / "cut.png") << "\x89PNG\r\n\x1a\n";  // a signature and nothing else
   }
-  const std::string view = "'" + (kApps / "lumiscope").string() + "' view --display=none --once --delay=1 ";
-  const std::string bad = "'" + (dir / "notes.jpg").string() + "' '" + (dir / "cut.png").string() + "' '" +
-                          (dir / "missing.gif").string() + "' ";
-  const CommandRun some = runCommand(view + bad + "'" + (pictures / "photo.jpg").string() + "' 2>&1");
+  const std::string view = quote((kApps / "lumiscope").string()) + " view --display=none --once --delay=1 ";
+  const std::string bad = quote((dir / "notes.jpg").string()) + " " + quote((dir / "cut.png").string()) + " " +
+                          quote((dir / "missing.gif").string()) + " ";
+  const CommandRun some = runCommand(view + bad + quote((pictures / "photo.jpg").string()) + " 2>&1");
   EXPECT_EQ(some.code, 0) << some.output;
   for (const char* name : {"notes.jpg", "cut.png", "missing.gif"}) {
     EXPECT_NE(some.output.find(std::string("skipped ") + (dir / name).string()), std::string::npos)
@@ -308,9 +309,9 @@ TEST(ViewShowKinds, MacPaintAndRlePicturesAreShownNotSkipped) {
   fs::copy_file(kApps / "MOON.MAC", dir / "MOON.MAC");
   fs::copy_file(kApps / "MOON.MAC", dir / "moon");
   fs::copy_file(kApps / "PLANET.RLE", dir / "PLANET.RLE");
-  const std::string view = "'" + (kApps / "lumiscope").string() + "' view --machine=cga --display=none --once --delay=1 ";
+  const std::string view = quote((kApps / "lumiscope").string()) + " view --machine=cga --display=none --once --delay=1 ";
   for (const char* name : {"MOON.MAC", "moon", "PLANET.RLE"}) {
-    const CommandRun r = runCommand(view + "'" + (dir / name).string() + "' 2>&1");
+    const CommandRun r = runCommand(view + quote((dir / name).string()) + " 2>&1");
     EXPECT_EQ(r.code, 0) << name << ": " << r.output;
     EXPECT_EQ(r.output.find("skipped"), std::string::npos) << name << ": " << r.output;
   }
@@ -344,9 +345,9 @@ TEST(ViewHugePicture, IsFittedWithoutBeingHeldWhole) {
   fs::create_directories(dir);
   writeHugePng(dir / "huge.png", 20000);
   // 400 million pixels: more than allowed by default.
-  const CommandRun r = runCommand("'" + (kApps / "lumiscope").string() + "' view --max-pixels=400000000 --display=png:'" +
-                                  (dir / "png").string() + "' --once --delay=1 '" + (dir / "huge.png").string() +
-                                  "' 2>&1");
+  const CommandRun r = runCommand(quote((kApps / "lumiscope").string()) + " view --max-pixels=400000000 --display=png:" +
+                                  quote((dir / "png").string()) + " --once --delay=1 " +
+                                  quote((dir / "huge.png").string()) + " 2>&1");
   ASSERT_EQ(r.code, 0) << r.output;
   rusage usage{};
   ASSERT_EQ(getrusage(RUSAGE_CHILDREN, &usage), 0);
@@ -442,8 +443,8 @@ TEST(ViewSkips, TheReasonIsWholeWhenThePathHoldsAColon) {
   const fs::path dir = pattern;
   const fs::path notes = dir / "a: b.txt";
   std::ofstream(notes) << "Pictures to show on Friday.\n";
-  const testing::CommandRun r = testing::runCommand("'" + (testing::kApps / "lumiscope").string() +
-                                                    "' view --display=none --once '" + notes.string() + "' 2>&1");
+  const testing::CommandRun r = testing::runCommand(quote((testing::kApps / "lumiscope").string()) +
+                                                    " view --display=none --once " + quote(notes.string()) + " 2>&1");
   EXPECT_EQ(r.code, 2) << r.output;
   EXPECT_NE(r.output.find("skipped " + notes.string() + ": not a picture"), std::string::npos) << r.output;
   fs::remove_all(dir);
