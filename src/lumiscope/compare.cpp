@@ -24,7 +24,7 @@
 #include "lumiscope/convert.h"
 #include "lumiscope/image_library.h"
 #include "lumiscope/quote_name.h"
-#include "lumiscope/render.h"
+#include "lumiscope/scale.h"
 #include "lumiscope/scratch_dir.h"
 #include "lumiscope/started_show.h"
 #include "lumiscope/view_plan.h"

@@ -26,13 +26,13 @@
 #include <sstream>
 #include <thread>
 
-#include "host/placement.h"
 #include "host/safe_file.h"
 #include "lumiscope/command_words.h"
 #include "lumiscope/compare.h"
 #include "lumiscope/convert.h"
 #include "lumiscope/image_library.h"
 #include "lumiscope/quote_name.h"
+#include "lumiscope/scale.h"
 #include "lumiscope/scratch_dir.h"
 #include "lumiscope/started_show.h"
 #include "lumiscope/view_plan.h"
@@ -168,37 +168,6 @@ void renderedSize(const RenderSize& size, int width, int height, int& outWidth, 
       outHeight = size.height;
       break;
   }
-}
-
-std::optional<host::Frame> scaleAsTheWindow(const host::Frame& screen, int width, int height, std::string& error) {
-  const host::Placement p = host::placePicture(screen.width, screen.height, width, height);
-  const ImageStep step;
-  ImageRef in, zoomed, smooth, fitted, placed;
-  in.image = imageOfFrame(screen, error);
-  if (!in.image) return std::nullopt;
-  if (vips_zoom(in.image, &zoomed.image, p.scaleX, p.scaleY, nullptr) != 0) {
-    error = imageFailure("the image library failed");
-    return std::nullopt;
-  }
-  VipsImage* at = zoomed.image;
-  if (at->Xsize != p.w || at->Ysize != p.h) {
-    const double across = static_cast<double>(p.w) / at->Xsize, down = static_cast<double>(p.h) / at->Ysize;
-    if (vips_resize(at, &smooth.image, across, "vscale", down, "kernel", VIPS_KERNEL_LINEAR, nullptr) != 0) {
-      error = imageFailure("the image library failed");
-      return std::nullopt;
-    }
-    at = smooth.image;
-  }
-  // Rounding may leave the smooth step a pixel off the area: its edge is repeated or cut.
-  if ((at->Xsize != p.w || at->Ysize != p.h) &&
-      vips_embed(at, &fitted.image, 0, 0, p.w, p.h, "extend", VIPS_EXTEND_COPY, nullptr) == 0) {
-    at = fitted.image;
-  }
-  if (vips_embed(at, &placed.image, p.x, p.y, width, height, "extend", VIPS_EXTEND_BLACK, nullptr) != 0) {
-    error = imageFailure("the image library failed");
-    return std::nullopt;
-  }
-  return frameOfImage(placed.image, error);
 }
 
 std::string progressLine(size_t done, size_t total, double seconds) {

@@ -1,14 +1,12 @@
 // `lumiscope render`: pictures as PNG files, each as the adapter shows it, without
 // captions, for scripts and batches. Each picture runs on a PC of its own (vpslides on a
 // one-picture show, as compare's panels do); the PCs run on N threads. The screen is kept
-// at its own size or scaled as the window scales it (host/placement.h).
+// at its own size or scaled as the window scales it (scale.h).
 #pragma once
 
 #include <cstdint>
 #include <optional>
 #include <string>
-
-#include "host/display.h"
 
 namespace lumi::lumiscope {
 
@@ -28,11 +26,6 @@ std::optional<RenderSize> parseRenderSize(const std::string& text);
 
 // The size of the PNG for a screen of width x height.
 void renderedSize(const RenderSize& size, int width, int height, int& outWidth, int& outHeight);
-
-// The screen as the window shows it in an area of width x height: the 4:3 part of the
-// area centred on black, the screen enlarged by whole pixels and then smoothly (linear)
-// to that part. Needs the image library started (startImageLibrary).
-std::optional<host::Frame> scaleAsTheWindow(const host::Frame& screen, int width, int height, std::string& error);
 
 // The progress line: "12/100 pictures  8.3 a second  0:11 left".
 std::string progressLine(size_t done, size_t total, double seconds);
