@@ -4,6 +4,8 @@
 #   scripts/web.sh serve   serves the site on 127.0.0.1 (PORT, 8000 by default)
 #   scripts/web.sh test    builds, then checks the page in headless chromium
 #                          against the programs built for Linux
+#   scripts/web.sh bench   builds, then times the show's display paths in headless
+#                          chromium against the same harness built for Linux
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -63,5 +65,13 @@ case "${1:-}" in
     cmake --build build -j"$(nproc)" --target vpslides vpsetup lumiscope
     node tests/web/page_test.mjs
     ;;
-  *) echo "usage: scripts/web.sh build|serve|test" >&2; exit 2 ;;
+  bench)
+    build
+    cmake --build build-web/cmake -j"$(nproc)" --target lumiscope_bench
+    cp web/bench.html build-web/cmake/lumiscope-bench.js build-web/cmake/lumiscope-bench.wasm \
+       build-web/cmake/lumiscope-bench.data "$site/"
+    cmake --build build -j"$(nproc)" --target lumi_show_paths
+    node bench/web_bench.mjs
+    ;;
+  *) echo "usage: scripts/web.sh build|serve|test|bench" >&2; exit 2 ;;
 esac
