@@ -31,17 +31,21 @@ TEST(ManualPages, CarryTheVersionThatVersionPrints) {
   }
 }
 
-// The examples under "Your own pictures", run in a scratch directory that holds the docs
-// folder and the build tree under the names of a clone's root. A show that would loop
-// until a key gets --once, one with no --display runs with none.
+// The examples under "Your own pictures" (every block of the section), run in a scratch
+// directory that holds the docs folder and the build tree under the names of a clone's
+// root. A show that would loop until a key gets --once, one with no --display runs with
+// none.
 TEST(Readme, LumiscopeExamplesRunAsWrittenFromTheClonesRoot) {
   const std::string readme = readFile(fs::path(LUMI_SOURCE_DIR) / "README.md");
   const size_t section = readme.find("## Your own pictures");
   ASSERT_NE(section, std::string::npos);
-  const size_t open = readme.find("```sh\n", section);
-  ASSERT_NE(open, std::string::npos);
-  const size_t close = readme.find("```", open + 6);
-  std::istringstream block(readme.substr(open + 6, close - open - 6));
+  const size_t end = readme.find("\n## ", section + 1);
+  std::string commands;  // every sh block of the section
+  for (size_t open = readme.find("```sh\n", section); open < end; open = readme.find("```sh\n", open + 6)) {
+    const size_t close = readme.find("```", open + 6);
+    commands += readme.substr(open + 6, close - open - 6);
+  }
+  std::istringstream block(commands);
 
   std::string pattern = (fs::temp_directory_path() / "lumi-readme-XXXXXX").string();
   ASSERT_NE(::mkdtemp(pattern.data()), nullptr);
@@ -67,8 +71,8 @@ TEST(Readme, LumiscopeExamplesRunAsWrittenFromTheClonesRoot) {
     std::vector<std::string> w{std::istream_iterator<std::string>(words), {}};
     ASSERT_GE(w.size(), 2u);
     EXPECT_EQ(w[0], "build/src/app/lumiscope");
-    const std::string verb = w[1] == "compare" || w[1] == "check" ? w[1] : "view";
-    if (command.find("--display=") == std::string::npos) command += " --display=none";
+    const std::string verb = w[1] == "compare" || w[1] == "check" || w[1] == "render" ? w[1] : "view";
+    if (verb != "render" && command.find("--display=") == std::string::npos) command += " --display=none";
     if (verb == "view" && command.find("--once") == std::string::npos) command += " --once";
     const CommandRun r = runCommand("cd " + quote(root.string()) + " && " + command + " 2>&1");
     if (verb == "check") {
@@ -82,13 +86,14 @@ TEST(Readme, LumiscopeExamplesRunAsWrittenFromTheClonesRoot) {
       std::string made;
       if (w[i].rfind("--display=gif:", 0) == 0) made = w[i].substr(14);
       if (w[i] == "-o" && i + 1 < w.size()) made = w[i + 1];
+      if (w[i].rfind("--out-dir=", 0) == 0) made = w[i].substr(10) + "/vga-plasma.png";
       if (!made.empty()) {
         std::error_code ec;
         EXPECT_GT(fs::file_size(root / made, ec), 0u) << made;
       }
     }
   }
-  EXPECT_GE(examples, 4);
+  EXPECT_GE(examples, 6);
 }
 
 }  // namespace
