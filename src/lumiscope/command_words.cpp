@@ -39,7 +39,8 @@ std::optional<launch::HostOptions> commandOptions(const std::string& me, const s
 const std::vector<CommandSpec>& commandSpecs() {
   static const std::vector<CommandSpec> kCommands = {
       {"view", Operands::Pictures,
-       {{"--mode", "=LETTER"}, {"--delay", "=S"}, {"--once", ""}, {"-r", ""}, {"--recursive", ""}, {"--no-fit", ""},
+       {{"--mode", "=LETTER"}, {"--delay", "=S"}, {"--once", ""}, {"-r", ""}, {"--recursive", ""}, {"--machines", "=LIST"},
+        {"--no-fit", ""},
         {"--colours", "=N"}, {"--max-pixels", "=N"}, {"-h", ""}}},
       {"compare", Operands::Pictures,
        {{"-o", " SHEET.png"}, {"--machines", "=LIST"}, {"--height", "=N"}, {"--colours", "=N"},

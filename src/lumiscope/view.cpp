@@ -1,8 +1,7 @@
-// `lumiscope view`: see view.h. The words are sorted into view options, host options
-// (handed to the common host main unchanged), vpslides' DOS options and pictures; the
-// show is planned from what vpslides' own start-up makes of the machine, the pictures
-// are prepared in the scratch directory, which the virtual MS-DOS then has as its
-// current directory, and vpslides runs in this process.
+// `lumiscope view`: see view.h. The words are sorted into view options, host options,
+// vpslides' DOS options and pictures; the pictures are probed, and the show (view_show.h)
+// plays them through vpslides in this process, from a scratch directory that the virtual
+// MS-DOS has as its current directory.
 #include "lumiscope/view.h"
 
 #include <unistd.h>
@@ -18,22 +17,20 @@
 #include <vector>
 
 #include "lumiscope/command_words.h"
+#include "lumiscope/compare.h"
 #include "lumiscope/convert.h"
 #include "lumiscope/quote_name.h"
 #include "lumiscope/scratch_dir.h"
 #include "lumiscope/view_plan.h"
+#include "lumiscope/view_show.h"
 #include "lumiscope/version.h"
-#include "launch/host_main.h"
 #include "launch/host_options.h"
-#include "slides/main.h"
 
 namespace lumi::lumiscope {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-const char* const kPaletteExtensions[] = {".VPX", ".VPV", ".VPW"};
 
 std::string usage() {
   return
@@ -44,7 +41,13 @@ std::string usage() {
       "4:3 monitor shows it) and reduced to a palette with dithering first. Other formats\n"
       "(SVG, PDF, PBM, JPEG XL, JPEG 2000 ...) are not read: libvips reads them only through\n"
       "loaders it does not trust with hostile files, and those are blocked. A directory\n"
-      "stands for the pictures in it, in name order. Any key ends the show.\n"
+      "stands for the pictures in it, in name order.\n"
+      "\n"
+      "Keys: q, Esc, Ctrl-C or Ctrl-\\ (closing the window) end the show; Space, Right\n"
+      "or PgDn show the next picture, Left, PgUp or Backspace the one before, Home and End\n"
+      "the first and the last; Tab and Shift-Tab show the same picture on the next or\n"
+      "the previous machine of --machines. The window's title (the terminal's status\n"
+      "line) names the picture, its number, the machine and the mode.\n"
       "\n"
       "View options:\n"
       "  --mode=LETTER   the display mode letter for GIF pictures; by default the richest\n"
@@ -54,6 +57,9 @@ std::string usage() {
       "                  is rounded)\n"
       "  --once          end after the last picture (else the show starts again)\n"
       "  -r, --recursive the pictures in the folders inside a folder too\n"
+      "  --machines=LIST the machines Tab goes through, each with an optional mode letter:\n"
+      "                  --machines=cga:1,ega,vga; by default compare's: cga:1 to cga:4,\n"
+      "                  cga:H, herc:H, pcjr:R (with #J), ega:7, vga:9, vga:P, vga:Z, vga:8\n"
       "  --no-fit        no fitting: a larger picture is panned to its far corner\n"
       "  --colours=N     colours of a converted picture: 2, 4, 8, 16, 32, 64, 128 or 256\n"
       "                  (default 256); the adapter's own colour rules do the rest\n"
@@ -70,19 +76,6 @@ bool parseInt(const std::string& text, Int lo, Int hi, Int& out) {
   const char* end = text.data() + text.size();
   auto [ptr, ec] = std::from_chars(text.data(), end, out);
   return !text.empty() && ec == std::errc() && ptr == end && out >= lo && out <= hi;
-}
-
-// A palette file beside a GIF (its name with .VPX, .VPV or .VPW), in either case.
-std::optional<fs::path> paletteBeside(const fs::path& picture, const std::string& ext) {
-  std::string lower = ext;
-  std::transform(lower.begin(), lower.end(), lower.begin(), [](unsigned char c) { return std::tolower(c); });
-  for (const std::string& e : {ext, lower}) {
-    fs::path p = picture;
-    p.replace_extension(e);
-    std::error_code ec;
-    if (fs::is_regular_file(p, ec)) return p;
-  }
-  return std::nullopt;
 }
 
 // The files a word names: the word itself, or the regular files of a folder in name
@@ -135,6 +128,7 @@ int runView(int argc, char** argv) {
   ViewOptions options;
   uint64_t maxPixels = kDefaultMaxPixels;
   bool recursive = false;
+  std::vector<PanelSpec> machines = defaultPanels();
   std::vector<std::string> hostWords, dosWords, pictureWords;
   for (int i = 1; i < argc; ++i) {
     const std::string w = argv[i];
@@ -155,6 +149,14 @@ int runView(int argc, char** argv) {
                   << kMaxPixelsLimit << "\n";
         return 2;
       }
+    } else if (name == "--machines") {
+      std::string why;
+      auto list = parsePanels(value, why);
+      if (!list) {
+        std::cerr << me << ": bad --machines: " << quoteName(why) << "\n";
+        return 2;
+      }
+      machines = std::move(*list);
     } else if (w == "--recursive") {
       recursive = true;
     } else if (w == "--once") {
@@ -187,17 +189,6 @@ int runView(int argc, char** argv) {
   if (!host) return exitCode;
   if (pictureWords.empty()) {
     std::cerr << me << ": name the pictures to show (see --help)\n";
-    return 2;
-  }
-
-  const ShowFacts facts = startShow(host->machine);
-  if (!facts.started) {
-    std::cerr << me << ": vpslides does not start on this machine: " << facts.startMessage << "\n";
-    return 2;
-  }
-  const char mode = options.mode ? options.mode : defaultMode(facts);
-  if (!modeScreen(mode, facts)) {
-    std::cerr << me << ": mode " << mode << " shows no GIF picture on this machine\n";
     return 2;
   }
 
@@ -240,63 +231,16 @@ int runView(int argc, char** argv) {
     std::cerr << me << ": cannot make a scratch directory\n";
     return 2;
   }
-  ViewPlan plan = planView(pictures, options, facts);
-
-  const fs::path dir = scratch.path();
-  std::vector<PreparedFile> shown;
-  for (PreparedFile& f : plan.files) {
-    const fs::path target = dir / f.dosName;
-    if (f.convert) {
-      if (!convertPicture(f, maxPixels, target.string(), error)) {
-        std::cerr << me << ": skipped " << quoteName(f.source) << ": " << quoteName(error) << "\n";
-        continue;
-      }
-    } else {
-      std::error_code ec;
-      fs::create_symlink(f.source, target, ec);
-      if (ec) {
-        std::cerr << me << ": skipped " << quoteName(f.source) << ": " << ec.message() << "\n";
-        continue;
-      }
-      // The show reads a GIF's palette files by the picture's own name.
-      for (const char* ext : kPaletteExtensions) {
-        if (auto pal = paletteBeside(f.source, ext)) {
-          fs::create_symlink(*pal, fs::path(target).replace_extension(ext), ec);
-        }
-      }
-    }
-    shown.push_back(std::move(f));
-  }
-  plan.files = std::move(shown);
-  if (plan.files.empty()) {
-    std::cerr << me << ": nothing to show\n";
-    return 2;
-  }
-  {
-    std::ofstream script(dir / kViewScriptName, std::ios::binary);
-    script << viewScript(plan);
-    if (!script.flush()) {
-      std::cerr << me << ": cannot write the script in " << quoteName(dir.string()) << "\n";
-      return 2;
-    }
-  }
-
-  // vpslides runs here, through the common host main, with the scratch directory as its
-  // current directory on the virtual PC.
-  std::vector<std::string> words{me};
-  words.insert(words.end(), hostAndDos.begin(), hostAndDos.end());
-  words.push_back(kViewScriptName);
-  std::vector<char*> args;
-  for (std::string& w : words) args.push_back(w.data());
-  args.push_back(nullptr);
-  const std::string scratchDir = dir.string();
-  return launch::hostMain(static_cast<int>(words.size()), args.data(),
-                      {"lumiscope", kLumiscopeVersion, usage(),
-                       [&scratchDir](pc::Machine& machine, std::ostream& diag) {
-                         machine.dos().setCurrentDirectory(machine.dos().dosPath(scratchDir));
-                         return slides::RunSlides(machine, diag);
-                       },
-                       false});
+  ViewShow show;
+  show.me = me;
+  show.host = *host;
+  show.dosWords = dosWords;
+  show.pictures = std::move(pictures);
+  show.options = options;
+  show.machines = std::move(machines);
+  show.maxPixels = maxPixels;
+  show.scratchDir = scratch.path();
+  return runViewShow(show);
 }
 
 }  // namespace lumi::lumiscope

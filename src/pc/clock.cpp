@@ -72,6 +72,13 @@ uint64_t Clock::realNow() {
   return t;
 }
 
+void Clock::becomeReal() {
+  if (kind_ == ClockKind::Real) return;
+  kind_ = ClockKind::Real;
+  hostStartNs_ = hostMonotonicNs();
+  lastNow_ = virtualNs_;
+}
+
 void Clock::wait(uint64_t ns) {
   // Listeners see the moment the wait starts, so that what the program drew just before
   // it is seen as drawn then (a front end times its snapshots from it).

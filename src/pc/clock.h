@@ -61,6 +61,9 @@ class Clock {
   }
   // A timed wait of the program: sleeps on the real clock.
   void wait(uint64_t ns);
+  // A virtual clock becomes real: machine time goes on from where it stands and follows
+  // the host's clock from now on (a start-up run without waiting, then watched live).
+  void becomeReal();
   // The wall-clock date and time now, from the start date and machine time.
   DateTime dateTime();
   // Called after every change of machine time, with the new time; the machine uses it

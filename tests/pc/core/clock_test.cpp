@@ -31,5 +31,21 @@ TEST(Clock, ListenerIsQuietUntilTheTimeItNamedAndHearsTheFirstChargePastIt) {
   EXPECT_EQ(clock.now(), 10 * kNsPerMs);
 }
 
+// A start-up run on the virtual clock hands over to real time: machine time goes on from
+// where the virtual waits left it, never back.
+TEST(Clock, AVirtualClockThatBecomesRealGoesOnFromItsTime) {
+  Clock clock{ClockKind::Virtual, DateTime{}};
+  clock.wait(2 * kNsPerSec);
+  EXPECT_EQ(clock.now(), 2 * kNsPerSec);
+  clock.becomeReal();
+  EXPECT_EQ(clock.kind(), ClockKind::Real);
+  const uint64_t from = clock.now();
+  EXPECT_GE(from, 2 * kNsPerSec);
+  clock.wait(kNsPerMs);
+  EXPECT_GE(clock.now(), from + kNsPerMs);
+  clock.becomeReal();  // once real, it stays as it is
+  EXPECT_GE(clock.now(), from + kNsPerMs);
+}
+
 }  // namespace
 }  // namespace lumi::pc
