@@ -393,7 +393,9 @@ TerminalDisplay::TerminalDisplay(const FrontEndOptions& options) : options_(opti
   for (const term::ExtraSequence& extra : term::extraSequences()) {
     const int code = key_defined(extra.sequence.c_str());
     if (code > 0) {
-      extraKeys_[code] = extra.action;
+      // The first sequence of a code keeps it: ncurses 6.4's key_defined can name a code
+      // defined here for another sequence ("\x1b[3;3~" for that of "\x1b[1~", Home).
+      extraKeys_.emplace(code, extra.action);
     } else if (code == 0 && define_key(extra.sequence.c_str(), nextCode) == OK) {
       extraKeys_[nextCode++] = extra.action;
     }

@@ -2,6 +2,7 @@
 #include "lumiscope/view_show.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cctype>
 #include <chrono>
 #include <filesystem>
@@ -12,6 +13,7 @@
 #include <memory>
 #include <optional>
 #include <set>
+#include <system_error>
 #include <sstream>
 #include <utility>
 
@@ -23,6 +25,7 @@
 #include "pc/keyboard/keyscript.h"
 #include "pc/machine/dos_command_line.h"
 #include "pc/machine/machine.h"
+#include "pc/speaker.h"
 #include "slides/main.h"
 #include "slides/show.h"
 
@@ -121,6 +124,7 @@ class ShowFrontEnd final : public host::Display {
   }
   // The PC is gone.
   void drop() {
+    silence();
     if (phase_ == Phase::Picture) base_ = now_;
     phase_ = Phase::Over;
     armed_ = false;
@@ -167,8 +171,10 @@ class ShowFrontEnd final : public host::Display {
   }
   void finish(uint64_t, const host::FrameSource&, int) override {}
   void speaker(uint64_t machineNs, uint32_t hz) override {
-    if (phase_ == Phase::Picture && machineNs >= pictureFrom_) inner_.speaker(base_ + (machineNs - pictureFrom_), hz);
+    if (phase_ == Phase::Picture && machineNs >= pictureFrom_) sound(std::max(now_, base_ + (machineNs - pictureFrom_)), hz);
   }
+  // Every tone of the show, in show time, as the tone log has them.
+  void writeTones(std::ostream& out) const { tones_.writeLog(out); }
   bool live() const override { return inner_.live(); }
   bool wantsTicks() const override { return true; }
 
@@ -212,6 +218,7 @@ class ShowFrontEnd final : public host::Display {
   // Ends the PC's run: what the front end saw stays until the next picture.
   [[noreturn]] void stop(ViewKey key, int code) {
     key_ = key;
+    silence();
     if (phase_ == Phase::Picture) frozen_.take(labelled_);
     if (phase_ == Phase::Picture) base_ = now_;
     phase_ = Phase::Over;
@@ -219,7 +226,23 @@ class ShowFrontEnd final : public host::Display {
     throw pc::ProgramExit{code};
   }
 
+  void sound(uint64_t t, uint32_t hz) {
+    inner_.speaker(t, hz);
+    if (t > toneClock_.now()) toneClock_.charge(t - toneClock_.now());
+    if (hz != 0) {
+      tones_.on(hz);
+    } else {
+      tones_.off();
+    }
+  }
+  // A tone the PC leaves sounding ends with its run.
+  void silence() {
+    if (tones_.hz() != 0) sound(now_, 0);
+  }
+
   host::Display& inner_;
+  pc::Clock toneClock_{pc::ClockKind::Virtual, pc::DateTime{}};  // show time, for the tones
+  pc::Speaker tones_{toneClock_};        // the tones of every picture
   std::vector<pc::KeyStep> keys_;        // the key script, in show time
   size_t next_ = 0;                      // first step not yet taken
   uint64_t anchor_ = 0;                  // show time of the last key plus the waits since
@@ -399,6 +422,11 @@ int runViewShow(const ViewShow& show) {
     start = 0;
   }
 
+  if (!host.machine.soundLogPath.empty() && !std::ofstream(host.machine.soundLogPath, std::ios::app)) {
+    std::cerr << me << ": cannot write " << quoteName(host.machine.soundLogPath) << ": "
+              << std::generic_category().message(errno) << "\n";
+    return 2;
+  }
   std::string error;
   host::FrontEndOptions frontEndOptions = host.frontEnd;
   frontEndOptions.program = "lumiscope";
@@ -596,6 +624,15 @@ int runViewShow(const ViewShow& show) {
     code = 2;
   }
   frontEnd.finishShow(code);
+  if (!host.machine.soundLogPath.empty()) {
+    std::ofstream log(host.machine.soundLogPath);
+    frontEnd.writeTones(log);
+    log.close();
+    if (!log) {
+      std::cerr << me << ": cannot write " << quoteName(host.machine.soundLogPath) << "\n";
+      if (code == 0) code = 2;
+    }
+  }
   return code;
 }
 

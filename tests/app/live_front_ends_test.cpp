@@ -413,6 +413,42 @@ TEST_F(Terminal, ViewLeavesTheTerminalAsItWas) {
   EXPECT_EQ(screen().find("Slide Show"), std::string::npos) << screen();
 }
 
+// lumiscope view's keys act at once in the terminal, not when a picture's pause ends (an
+// hour here): the status line names each picture (its name escaped), its number, the
+// machine and the mode, Tab shows the same picture on the next machine of the list, and
+// Ctrl-\ ends the show.
+TEST_F(Terminal, ViewAnswersItsKeysAtOnceAndNamesThePicture) {
+  fs::create_directories(dir_ / "pics");
+  fs::copy_file(kApps / "PLASMA.GIF", dir_ / "pics" / "a\x1b]0;title\x07.gif");
+  fs::copy_file(kApps / "SHAPES.GIF", dir_ / "pics" / "b.gif");
+  fs::copy_file(kApps / "SKYLINE.GIF", dir_ / "pics" / "c.gif");
+  const std::string view = withoutLeakCheck() + " DISPLAY=" + deadDisplay() + " SDL_AUDIODRIVER=dummy " +
+                           quote((kApps / "lumiscope").string()) + " view --terminal-graphics=symbols --delay=3600 " +
+                           "--machines=cga:1,herc,vga " + quote((dir_ / "pics").string());
+  start(view);
+  ASSERT_TRUE(shows("'a'$'\\033'']0;title'$'\\a''.gif'  1 of 3  vga M8")) << screen();
+  keys("Right");
+  ASSERT_TRUE(shows("b.gif  2 of 3  vga M8")) << screen();
+  keys("Tab");
+  ASSERT_TRUE(shows("b.gif  2 of 3  cga M1")) << screen();
+  keys("BTab");
+  ASSERT_TRUE(shows("b.gif  2 of 3  vga M8")) << screen();
+  keys("BTab");
+  ASSERT_TRUE(shows("b.gif  2 of 3  herc MH")) << screen();
+  keys("End");
+  ASSERT_TRUE(shows("c.gif  3 of 3  herc MH")) << screen();
+  keys("Home");
+  ASSERT_TRUE(shows("1 of 3  herc MH")) << screen();
+  keys("'C-\\'");
+  EXPECT_EQ(exitStatus(), "0\n");
+  stop();
+  // q ends it too.
+  start(view);
+  ASSERT_TRUE(shows("1 of 3  vga M8")) << screen();
+  keys("q");
+  EXPECT_EQ(exitStatus(), "0\n");
+}
+
 // A terminal that cannot show the run (TERM=dumb) is named, with exit code 2, rather than
 // a show of nothing; so is a text screen the terminal was too small for.
 TEST_F(Terminal, ATerminalThatCannotShowTheRunSaysSo) {
@@ -549,6 +585,34 @@ TEST_F(Window, ShowsTheScreenLiveTakesScreenshotsAndEndsOnAKey) {
   EXPECT_GT(band[2], 120);
   EXPECT_LT(band[0], 60);
 
+  x("xdotool key Escape");
+  EXPECT_EQ(programEnd(), 0) << logs();
+}
+
+// lumiscope view in a window: the title names the picture, its number, the machine and
+// the mode, and the keys act at once (the pause is an hour).
+TEST_F(Window, ViewTitlesThePictureAndAnswersItsKeysAtOnce) {
+  startProgram(kApps / "lumiscope", "view --display=window --delay=3600 --machines=ega,vga " +
+                                        quote((kApps / "PLASMA.GIF").string()) + " " +
+                                        quote((kApps / "SKYLINE.GIF").string()));
+  auto window = [&](const std::string& title) {
+    std::string id;
+    waitFor([&] {
+      id = x("xdotool search --name " + quote("^lumiscope - " + title));
+      id = id.substr(0, id.find('\n'));
+      return !id.empty() && id.find_first_not_of("0123456789") == std::string::npos;
+    });
+    return id;
+  };
+  const std::string id = window("PLASMA.GIF  1 of 2  vga M8 - 320x200 graphics");
+  ASSERT_FALSE(id.empty()) << logs();
+  x("xdotool windowfocus --sync " + id);
+  x("xdotool key space");
+  EXPECT_FALSE(window("SKYLINE.GIF  2 of 2  vga M8").empty()) << logs();
+  x("xdotool key Tab");
+  EXPECT_FALSE(window("SKYLINE.GIF  2 of 2  ega M7 - 640x350 graphics").empty()) << logs();
+  x("xdotool key Left");
+  EXPECT_FALSE(window("PLASMA.GIF  1 of 2  ega M7").empty()) << logs();
   x("xdotool key Escape");
   EXPECT_EQ(programEnd(), 0) << logs();
 }
