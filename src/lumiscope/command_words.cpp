@@ -60,6 +60,22 @@ const CommandSpec* findCommand(const std::string& name) {
   return nullptr;
 }
 
+void CommandWords::add(const std::string& word) {
+  if (word.rfind("--", 0) == 0) {
+    host.push_back(word);
+  } else if (isDosOption(word)) {
+    dos.push_back(word);
+  } else {
+    operands.push_back(word);
+  }
+}
+
+std::vector<std::string> CommandWords::hostAndDos() const {
+  std::vector<std::string> words = host;
+  words.insert(words.end(), dos.begin(), dos.end());
+  return words;
+}
+
 bool isDosOption(const std::string& word) {
   if (word.size() < 2) return false;
   std::error_code ec;

@@ -11,6 +11,19 @@
 
 namespace lumi::lumiscope {
 
+// The words a command leaves once it has taken its own options: the host's (beginning
+// with "--"), vpslides' DOS options and its operands (pictures), each kept in order.
+struct CommandWords {
+  std::vector<std::string> host;
+  std::vector<std::string> dos;
+  std::vector<std::string> operands;
+  // Sorts one word into its kind.
+  void add(const std::string& word);
+  // The host options, then the DOS options: what commandOptions reads, the DOS ones
+  // becoming the machine's command line.
+  std::vector<std::string> hostAndDos() const;
+};
+
 // The options, or nothing when the command is done: `exitCode` is then 0 after --help
 // (usage and `helpTail` printed) or --version, 2 after an error named on standard error.
 std::optional<launch::HostOptions> commandOptions(const std::string& me, const std::vector<std::string>& words,

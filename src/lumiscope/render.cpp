@@ -184,7 +184,7 @@ std::string progressLine(size_t done, size_t total, double seconds) {
 
 int runRender(int argc, char** argv) {
   const std::string me = argv[0];
-  std::vector<std::string> hostWords, dosWords, pictureWords;
+  CommandWords words;
   std::string output, outDir;
   RenderSize size;
   char mode = 0;
@@ -223,20 +223,14 @@ int runRender(int argc, char** argv) {
         return 2;
       }
       size = *parsed;
-    } else if (w.rfind("--", 0) == 0) {
-      hostWords.push_back(w);
-    } else if (isDosOption(w)) {
-      dosWords.push_back(w);
     } else {
-      pictureWords.push_back(w);
+      words.add(w);
     }
   }
-  std::vector<std::string> hostAndDos = hostWords;
-  hostAndDos.insert(hostAndDos.end(), dosWords.begin(), dosWords.end());
   int exitCode = 0;
-  const auto host = commandOptions(me, hostAndDos, argv[0], usage(), "", exitCode);
+  const auto host = commandOptions(me, words.hostAndDos(), argv[0], usage(), "", exitCode);
   if (!host) return exitCode;
-  const std::vector<std::string> pictures = expandPictures(pictureWords);
+  const std::vector<std::string> pictures = expandPictures(words.operands);
   if (pictures.empty()) {
     std::cerr << me << ": name the pictures (see --help)\n";
     return 2;

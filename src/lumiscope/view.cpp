@@ -129,7 +129,7 @@ int runView(int argc, char** argv) {
   uint64_t maxPixels = kDefaultMaxPixels;
   bool recursive = false;
   std::vector<PanelSpec> machines = defaultPanels();
-  std::vector<std::string> hostWords, dosWords, pictureWords;
+  CommandWords words;
   for (int i = 1; i < argc; ++i) {
     const std::string w = argv[i];
     const auto eq = w.find('=');
@@ -173,21 +173,15 @@ int runView(int argc, char** argv) {
     } else if (name == "--mode") {
       std::cerr << me << ": bad --mode " << quoteName(value) << ": one mode letter\n";
       return 2;
-    } else if (w.rfind("--", 0) == 0) {
-      hostWords.push_back(w);
-    } else if (isDosOption(w)) {
-      dosWords.push_back(w);
     } else {
-      pictureWords.push_back(w);
+      words.add(w);
     }
   }
 
-  std::vector<std::string> hostAndDos = hostWords;
-  hostAndDos.insert(hostAndDos.end(), dosWords.begin(), dosWords.end());
   int exitCode = 0;
-  const auto host = commandOptions(me, hostAndDos, argv[0], usage(), launch::hostOptionsHelp(), exitCode);
+  const auto host = commandOptions(me, words.hostAndDos(), argv[0], usage(), launch::hostOptionsHelp(), exitCode);
   if (!host) return exitCode;
-  if (pictureWords.empty()) {
+  if (words.operands.empty()) {
     std::cerr << me << ": name the pictures to show (see --help)\n";
     return 2;
   }
@@ -198,7 +192,7 @@ int runView(int argc, char** argv) {
     return 2;
   }
   std::vector<ViewPicture> pictures;
-  for (const std::string& w : pictureWords) {
+  for (const std::string& w : words.operands) {
     int folders = 0;
     const size_t before = pictures.size();
     for (const std::string& path : collect(w, recursive, folders)) {
@@ -234,7 +228,6 @@ int runView(int argc, char** argv) {
   ViewShow show;
   show.me = me;
   show.host = *host;
-  show.dosWords = dosWords;
   show.pictures = std::move(pictures);
   show.options = options;
   show.machines = std::move(machines);

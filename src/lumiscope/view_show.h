@@ -47,8 +47,7 @@ ShowPosition stepShow(ShowPosition at, ViewKey key, size_t count, size_t machine
 
 struct ViewShow {
   std::string me;                      // the command's name for messages
-  launch::HostOptions host;            // display, first machine, keys, clock, time limit
-  std::vector<std::string> dosWords;   // vpslides' options from the command line
+  launch::HostOptions host;            // display, first machine and DOS options, keys, clock, time limit
   std::vector<ViewPicture> pictures;   // probed, in show order
   ViewOptions options;                 // options.mode: the first machine's letter, 0 its richest
   std::vector<PanelSpec> machines;     // Tab's list

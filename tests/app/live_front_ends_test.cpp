@@ -427,18 +427,14 @@ TEST_F(Terminal, ViewAnswersItsKeysAtOnceAndNamesThePicture) {
                            "--machines=cga:1,herc,vga " + quote((dir_ / "pics").string());
   start(view);
   ASSERT_TRUE(shows("'a'$'\\033'']0;title'$'\\a''.gif'  1 of 3  vga M8")) << screen();
-  keys("Right");
-  ASSERT_TRUE(shows("b.gif  2 of 3  vga M8")) << screen();
-  keys("Tab");
-  ASSERT_TRUE(shows("b.gif  2 of 3  cga M1")) << screen();
-  keys("BTab");
-  ASSERT_TRUE(shows("b.gif  2 of 3  vga M8")) << screen();
-  keys("BTab");
-  ASSERT_TRUE(shows("b.gif  2 of 3  herc MH")) << screen();
-  keys("End");
-  ASSERT_TRUE(shows("c.gif  3 of 3  herc MH")) << screen();
-  keys("Home");
-  ASSERT_TRUE(shows("1 of 3  herc MH")) << screen();
+  const std::pair<const char*, const char*> steps[] = {
+      {"Right", "b.gif  2 of 3  vga M8"},  {"Tab", "b.gif  2 of 3  cga M1"}, {"BTab", "b.gif  2 of 3  vga M8"},
+      {"BTab", "b.gif  2 of 3  herc MH"},  {"End", "c.gif  3 of 3  herc MH"}, {"Home", "1 of 3  herc MH"},
+  };
+  for (const auto& [key, status] : steps) {
+    keys(key);
+    ASSERT_TRUE(shows(status)) << key << "\n" << screen();
+  }
   keys("'C-\\'");
   EXPECT_EQ(exitStatus(), "0\n");
   stop();
