@@ -18,8 +18,10 @@
 #include <utility>
 
 #include "host/make_display.h"
+#include "host/null_display.h"
 #include "host/pc_keys.h"
 #include "lumiscope/quote_name.h"
+#include "lumiscope/recording.h"
 #include "lumiscope/started_show.h"
 #include "lumiscope/view_convert.h"
 #include "pc/keyboard/keyscript.h"
@@ -113,6 +115,7 @@ class ShowFrontEnd final : public host::Display {
     base_ = now_;
     key_ = ViewKey::None;
     shown_ = false;
+    changed_ = false;
     labelled_.label(run, std::move(label));
   }
   // While the program runs; keys wait meanwhile.
@@ -133,6 +136,10 @@ class ShowFrontEnd final : public host::Display {
   }
   ViewKey key() const { return key_; }
   bool shown() const { return shown_; }
+  // After a run that showed its picture: what it showed last, and for how long of the
+  // show's time it stood unchanged.
+  const host::FrameSource& lastShown() const { return frozen_; }
+  uint64_t stoodNs() const { return base_ - changedAt_; }
   bool limitReached() const { return limitReached_; }
 
   // Between PCs: the next of view's keys that has come, if any.
@@ -157,6 +164,13 @@ class ShowFrontEnd final : public host::Display {
     const ViewKey k = takeKey(t, at);
     now_ = k == ViewKey::None ? t : at;
     if (phase_ == Phase::Picture) {
+      uint64_t generation = 0;
+      for (int s = 0; s < screens.screenCount(); ++s) generation += screens.screenGeneration(s);
+      if (!changed_ || generation != generation_) {
+        changed_ = true;
+        generation_ = generation;
+        changedAt_ = now_;
+      }
       labelled_.use(screens);
       inner_.tick(now_, labelled_);
     }
@@ -257,6 +271,9 @@ class ShowFrontEnd final : public host::Display {
   uint64_t now_ = 0;                     // show time now
   ViewKey key_ = ViewKey::None;          // the key that ended the run
   bool shown_ = false;                   // the run showed its picture
+  bool changed_ = false;                 // the picture's screens were seen
+  uint64_t generation_ = 0;              // their generations, added up, when last seen
+  uint64_t changedAt_ = 0;               // show time they last changed
   bool limitReached_ = false;
   LabelledScreens labelled_;
   FrozenScreens frozen_;
@@ -288,6 +305,18 @@ std::string modeLine(const std::string& lines) {
     if (!line.empty() && line[0] == 'M') return line;
   }
   return "";
+}
+
+// The screen a picture is on: the first in a graphics mode (the other screen of two keeps
+// DOS's text).
+host::Frame pictureOf(const host::FrameSource& screens) {
+  host::Frame frame;
+  for (int s = 0; s < screens.screenCount(); ++s) {
+    screens.renderScreen(s, frame);
+    if (!frame.text) return frame;
+  }
+  if (screens.screenCount() > 0) screens.renderScreen(0, frame);
+  return frame;
 }
 
 // A picture planned for one machine: its script lines and the file they open.
@@ -431,14 +460,31 @@ int runViewShow(const ViewShow& show) {
   host::FrontEndOptions frontEndOptions = host.frontEnd;
   frontEndOptions.program = "lumiscope";
   frontEndOptions.printLastScreen = false;
-  std::unique_ptr<host::Display> display = host::makeDisplay(host.display, frontEndOptions, error);
+  // A GIF of the show records its pictures only, each as it stood at last, for one round:
+  // the PCs run unseen and the recording takes each picture when its run ends.
+  const bool recording = host.display.rfind("gif:", 0) == 0;
+  Recording record;
+  std::unique_ptr<host::Display> display;
+  if (recording) {
+    const fs::path file = host.display.substr(4);
+    if (const std::error_code ec = startRecording(record, file)) {
+      std::cerr << me << ": " << host::writeFailure(file, ec) << "\n";
+      return 2;
+    }
+    display = std::make_unique<host::NullDisplay>();
+  } else {
+    display = host::makeDisplay(host.display, frontEndOptions, error);
+  }
   if (!display) {
     std::cerr << me << ": " << error << "\n";
     return 2;
   }
+  const bool once = show.options.once || recording;
   const bool realAtPicture = host.clockGiven ? host.machine.clock == pc::ClockKind::Real : display->live();
+  // A virtual-clock show that would go round for ever is ended by the time limit; a
+  // recording's one round ends by itself.
   std::optional<uint64_t> limitNs;
-  if (!realAtPicture) {
+  if (!realAtPicture && !recording) {
     limitNs = uint64_t{host.machine.timeLimitSec} * pc::kNsPerSec;
   }
   ShowFrontEnd frontEnd(*display, host.machine.keys, limitNs);
@@ -496,7 +542,7 @@ int runViewShow(const ViewShow& show) {
   ViewKey moved = ViewKey::None;  // how the show came to this picture: skips go on that way
   bool quit = false;
   auto move = [&](ViewKey key) {
-    at = stepShow(at, key, count, machines.size(), show.options.once);
+    at = stepShow(at, key, count, machines.size(), once);
     moved = key;
     quit = quit || key == ViewKey::Quit;
   };
@@ -515,7 +561,7 @@ int runViewShow(const ViewShow& show) {
       return;
     }
     const bool back = moved == ViewKey::Previous || moved == ViewKey::Last;
-    at = stepShow(at, back ? ViewKey::Previous : ViewKey::None, count, machines.size(), show.options.once);
+    at = stepShow(at, back ? ViewKey::Previous : ViewKey::None, count, machines.size(), once);
   };
 
   while (!at.ended) {
@@ -538,7 +584,7 @@ int runViewShow(const ViewShow& show) {
     std::vector<ConvertJob> jobs;
     for (size_t ahead = 0; ahead <= kConvertAhead && ahead < count; ++ahead) {
       const size_t i = (at.picture + ahead) % count;
-      if (ahead > 0 && i < at.picture && show.options.once) break;
+      if (ahead > 0 && i < at.picture && once) break;
       const PlannedPicture next = ahead == 0 ? picture : planFor(i, m);
       if (next.file.convert) jobs.push_back({next.file, next.target});
     }
@@ -607,6 +653,14 @@ int runViewShow(const ViewShow& show) {
     if (frontEnd.shown()) {
       shownAny = true;
       failedInARow = 0;
+      // A picture stands for its delay (the pause ends on a clock tick, a little later);
+      // a key may cut it short.
+      uint64_t stoodMs = uint64_t{static_cast<uint32_t>(show.options.delaySeconds)} * 1000;
+      if (frontEnd.key() != ViewKey::None) stoodMs = std::min(stoodMs, (frontEnd.stoodNs() + 500'000) / 1'000'000);
+      if (recording && !recordScreen(record, pictureOf(frontEnd.lastShown()), stoodMs)) {
+        std::cerr << me << ": a recording holds at most " << kMaxRecordedFrames << " frames: it ends here\n";
+        break;
+      }
     }
     const ViewKey k = frontEnd.key();
     if (k == ViewKey::None && runCode != 0) {
@@ -624,6 +678,14 @@ int runViewShow(const ViewShow& show) {
     code = 2;
   }
   frontEnd.finishShow(code);
+  if (recording && !record.screens.empty()) {
+    if (!finishRecording(record, error)) {
+      std::cerr << me << ": " << error << "\n";
+      if (code == 0) code = 2;
+    }
+  } else if (recording) {
+    record.file.abandon();
+  }
   if (!host.machine.soundLogPath.empty()) {
     std::ofstream log(host.machine.soundLogPath);
     frontEnd.writeTones(log);

@@ -1,6 +1,7 @@
 // view's recordings (lumiscope/recording.h): the GIF read back with giflib (size, frames,
 // delays, loop) and, frame by frame, through ImageMagick's -coalesce, against the screens
-// as the window scales them; a recording that cannot be written leaves no file.
+// as the window scales them; a recording that cannot be written leaves no file; and
+// `lumiscope view --display=gif:FILE` recording the pictures of one round.
 #include "lumiscope/recording.h"
 
 #include <gtest/gtest.h>
@@ -205,6 +206,40 @@ TEST_F(RecordingTest, ARecordingThatCannotBeWrittenLeavesNoFile) {
   EXPECT_EQ(error.rfind("cannot write ", 0), 0u) << error;
   EXPECT_NE(error.find("cut.gif"), std::string::npos) << error;
   EXPECT_EQ(filesIn(dir), std::vector<fs::path>{}) << "no file, hidden or not, is left";
+  fs::remove_all(dir);
+}
+
+// The pictures only, each as lumiscope render scales it to the same size, for its delay,
+// one round without --once; exit code 0.
+TEST_F(RecordingTest, ViewRecordsThePicturesOfOneRound) {
+  const fs::path dir = freshDir("view");
+  const std::string in = "cd " + quote(dir.string()) + " && ";
+  const std::string lumiscope = quote((kApps / "lumiscope").string());
+  ASSERT_EQ(runCommand(in + "convert -size 640x480 gradient:'#f0e080'-'#1030c0' -fill '#c03010' -draw 'circle 320,240 320,120' a.png").code, 0);
+  fs::copy_file(kApps / "PLASMA.GIF", dir / "b.gif");
+  const CommandRun view = runCommand(in + lumiscope + " view --display=gif:out.gif --delay=2 a.png b.gif 2>&1");
+  ASSERT_EQ(view.code, 0) << view.output;
+  const GifAnimation anim = readGif(dir / "out.gif");
+  EXPECT_EQ(anim.width, 640);
+  EXPECT_EQ(anim.height, 480);
+  ASSERT_EQ(anim.frames.size(), 2u);
+  EXPECT_EQ(anim.frames[0].delayCs, 200);
+  EXPECT_EQ(anim.frames[1].delayCs, 200);
+  EXPECT_EQ(loopCount(dir / "out.gif"), 0);
+  ASSERT_EQ(runCommand(in + "convert out.gif -coalesce frame-%d.ppm").code, 0);
+  int i = 0;
+  for (const char* picture : {"a.png", "b.gif"}) {
+    const CommandRun render = runCommand(in + lumiscope + " render --size=640x480 -o shown.png " + picture + " 2>&1");
+    ASSERT_EQ(render.code, 0) << render.output;
+    EXPECT_LT(meanBlockError(readPpm(dir / ("frame-" + std::to_string(i) + ".ppm")), readPng(dir / "shown.png"), 4, false), 3.0)
+        << picture;
+    ++i;
+  }
+
+  // A place that cannot be written is known before the show.
+  const CommandRun nowhere = runCommand(in + lumiscope + " view --display=gif:missing/out.gif a.png 2>&1");
+  EXPECT_EQ(nowhere.code, 2);
+  EXPECT_NE(nowhere.output.find("cannot write"), std::string::npos) << nowhere.output;
   fs::remove_all(dir);
 }
 
