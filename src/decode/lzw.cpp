@@ -23,7 +23,8 @@
 // chain below it was defined in the current generation of the table, and entries do not
 // change within a generation. Rows are assembled as raw colour indices in the frame and
 // mapped through the colour map into the work area's row buffer when they are handed off;
-// the identity map of the 256-colour modes needs no mapping, and such rows are handed off
+// a map that leaves every root pixel as it is (those of the 256-colour modes) needs no
+// mapping while no corrupt code has brought another value, and such rows are handed off
 // from the frame unless the writers pass their address on to the PC.
 //
 // Deliberate choices where GIF data can be malformed:
@@ -113,7 +114,8 @@ struct Frame {
   uint16_t rowLength;               // pixels per row: rightEdge - leftEdge
   uint16_t rowKeep;                 // pixels per row kept in rowBuffer: at most 1444
   LzwResult result;                 // outcome so far
-  bool identityMap;                 // colourMap maps every index to itself
+  bool identityMap;                 // colourMap maps every root pixel to itself
+  bool otherPixels;                 // a corrupt code gave a pixel that is no root
   bool rowsInPcMemory;              // the writers need rows in the row buffer
   uint16_t length[kTableEntries];   // string length per code of this generation, 0 unknown
   uint16_t head[kTableEntries];     // code of the string without its tail
@@ -243,6 +245,19 @@ bool stopKeyWaiting(Frame& f) {
   return false;
 }
 
+// Maps n pixels through the colour map. Eight at a time, each eight stored at once: a
+// store through a byte pointer may change anything, so one per pixel would make the
+// compiler read the pointers again for every pixel.
+void mapRow(const uint8_t* map, const uint8_t* from, uint8_t* to, uint16_t n) {
+  uint32_t i = 0;
+  for (; i + 8 <= n; i += 8) {
+    uint8_t eight[8];
+    for (uint32_t k = 0; k < 8; ++k) eight[k] = map[from[i + k]];
+    std::memcpy(to + i, eight, 8);
+  }
+  for (; i < n; ++i) to[i] = map[from[i]];
+}
+
 // Hands the finished row whose kept pixels start at `pixels` to the writers; false
 // when decoding ends here.
 bool handOffRow(Frame& f, const uint8_t* pixels) {
@@ -251,12 +266,12 @@ bool handOffRow(Frame& f, const uint8_t* pixels) {
     f.result = o.pass == 4 ? LzwResult::PastLastPass : LzwResult::PastLastRow;
     return false;
   }
-  // The identity map of the 256-colour modes leaves the row as it is: the writers then
-  // read it where it was assembled, unless they need it in the PC's memory.
+  // A map that leaves every pixel the row can hold as it is leaves the row as it is: the
+  // writers then read it where it was assembled, unless they need it in the PC's memory.
   const uint8_t* row = pixels;
   const uint16_t n = f.rowKeep;
-  if (!f.identityMap) {
-    for (uint16_t i = 0; i < n; ++i) f.rowBuffer[i] = o.colourMap[pixels[i]];
+  if (!f.identityMap || f.otherPixels) {
+    mapRow(o.colourMap, pixels, f.rowBuffer, n);
     row = f.rowBuffer;
   } else if (f.rowsInPcMemory) {
     std::memcpy(f.rowBuffer, pixels, n);
@@ -352,6 +367,8 @@ bool crossRow(Frame& f) {
 // inside it. Sets firstPixel.
 bool emitThroughStack(Frame& f, uint16_t code, bool hasTail, uint8_t tailPixel) {
   if (f.rowLength == 0) return tooManyPixels(f);
+  // Stale tables may give any byte, and so may every entry made from this string.
+  f.otherPixels = true;
   uint16_t depth = 0;
   if (hasTail) f.pixelStack[depth++] = tailPixel;
   while (code >= f.firstFree) {
@@ -609,6 +626,7 @@ void decodeCodes(Frame& f) {
     if (afterClear) {
       // No entry is made; a code beyond the roots gives its low byte as the pixel.
       afterClear = false;
+      if (c >= clearCode) f.otherPixels = true;
       h.previousCode = c;
       h.previousLength = c < clearCode ? 1 : 0;
       h.firstPixel = c;
@@ -656,7 +674,6 @@ void start(Frame& f, const DecodeContext& s, RowSink& rows) {
   f.keyboard = &s.pc.keyboard();
   f.rowPitch = s.decode.store.rowPitch;
   f.halfPitch = s.decode.store.halfPitch;
-  f.identityMap = std::memcmp(f.out.colourMap, kIdentity.data(), kIdentity.size()) == 0;
   f.rowsInPcMemory = rows.needsRowsInPcMemory();
   f.result = LzwResult::Done;
   f.windowIndex = kWindowSize;
@@ -696,6 +713,11 @@ LzwResult decodeImage(const DecodeContext& s, RowSink& rows) {
       f.clearCode = static_cast<uint16_t>(1u << size);
       f.endCode = static_cast<uint16_t>(f.clearCode + 1);
       f.firstFree = static_cast<uint16_t>(f.clearCode + 2);
+      // Valid data give root pixels alone (below the clear code), so a map that leaves
+      // those as they are needs no mapping unless a corrupt code brings another value.
+      // The 256-colour modes' maps do, whatever they hold beyond the image's colours.
+      f.identityMap = std::memcmp(f.out.colourMap, kIdentity.data(), std::min<size_t>(f.clearCode, 256)) == 0;
+      f.otherPixels = false;
       setUpRoots(f);
       decodeCodes(f);
     }

@@ -423,5 +423,55 @@ TEST(Lzw, ReaderResumesAtTheFirstByteNotTaken) {
   EXPECT_EQ(file[rig.header().position], 0x3B);
 }
 
+// Events that leave the colour map as the test set it.
+struct KeptMap final : DecodeEvents {
+  void imageBegins() override {}
+  void failed() override {}
+  void finished() override {}
+};
+
+TEST(Lzw, PixelsOfCorruptCodesGoThroughAMapThatKeepsTheRootsAsTheyAre) {
+  // The map keeps the roots 0..3 (minimum code size 2) and turns every other index i
+  // into 255 - i: the rows of valid codes need no mapping, but a pixel that only a
+  // corrupt code can give must still be mapped. Each stream is 6 pixels in one row.
+  struct Case {
+    const char* what;
+    std::vector<int> codes;
+    Bytes shown;
+  };
+  const std::vector<Case> cases = {
+      // The first code after a clear code beyond the roots gives its low byte: 6.
+      {"code beyond the roots after a clear code", {4, 6, 0, 1, 2, 3, 0, 5}, {255 - 6, 0, 1, 2, 3, 0}},
+      // The second 7 is the entry being defined from 7, whose chain is stale memory:
+      // suffix 200 on prefix 0, so it goes through the tables and the pixel stack.
+      {"stale chain through the pixel stack", {4, 0, 7, 7, 5}, {0, 0, 0, 0, 255 - 200, 0}},
+      // Valid codes alone: the row as it was decoded.
+      {"valid codes", {4, 0, 1, 6, 2, 3, 5}, {0, 1, 0, 1, 2, 3}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Rig rig;
+    rig.take(testing::oneImageGif(6, 1, 2, withWidths(2, c.codes)));
+    rig.wideOpen();
+    RowOutput r = rig.rowOutput();
+    for (int i = 0; i < 256; ++i) r.colourMap[i] = static_cast<uint8_t>(i < 4 ? i : 255 - i);
+    rig.setRowOutput(r);
+    uint8_t* suffix = rig.bus().ram(workAreaLinear(rig.show->decode.mem.readBlock, kMediumCapacity));
+    suffix[7] = 200;
+    const uint16_t prefix0 = 0;
+    std::memcpy(suffix + kTableEntries + 2 * 7, &prefix0, 2);
+    KeptMap kept;
+    const DecodeContext dc{*rig.machine, rig.show->decode, kept};
+    rewindToHeader(dc);
+    readScreenHeader(dc);
+    readBlocks(dc, *rig.show);
+    EXPECT_EQ(rig.show->decode.decodeResult, 0);
+    ASSERT_EQ(rig.show->shown.size(), 1u);
+    EXPECT_EQ(rig.show->shown[0].pixels, c.shown);
+    ASSERT_EQ(rig.show->stored.size(), 1u);
+    EXPECT_EQ(rig.show->stored[0].pixels, c.shown);
+  }
+}
+
 }  // namespace
 }  // namespace lumi::decode
