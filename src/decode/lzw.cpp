@@ -245,15 +245,13 @@ bool stopKeyWaiting(Frame& f) {
   return false;
 }
 
-// Maps n pixels through the colour map. Eight at a time, each eight stored at once: a
-// store through a byte pointer may change anything, so one per pixel would make the
-// compiler read the pointers again for every pixel.
+// Maps n pixels through the colour map, eight a step. The pointers are locals: read
+// through the frame, every store through a byte pointer would make the compiler read
+// them again.
 void mapRow(const uint8_t* map, const uint8_t* from, uint8_t* to, uint16_t n) {
   uint32_t i = 0;
   for (; i + 8 <= n; i += 8) {
-    uint8_t eight[8];
-    for (uint32_t k = 0; k < 8; ++k) eight[k] = map[from[i + k]];
-    std::memcpy(to + i, eight, 8);
+    for (uint32_t k = 0; k < 8; ++k) to[i + k] = map[from[i + k]];
   }
   for (; i < n; ++i) to[i] = map[from[i]];
 }

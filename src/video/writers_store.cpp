@@ -54,9 +54,20 @@ void packPairs(const VideoContext& s, const uint8_t* pixels, uint16_t n, pc::Far
   // four pixels in one store.
   uint32_t i = 0;
   for (; i < count && ((column + i) & 3) != 0; ++i) put(column + i, pixels[i]);
+  // The multiplication moves each pixel's two bits (in bytes 0..3 of a word) into its top
+  // byte, the first pixel highest (the host is little-endian, as read_block.h requires);
+  // the other partial products stay below it.
+  auto four = [](uint32_t v) { return static_cast<uint8_t>(((v & 0x03030303u) * 0x40100401u) >> 24); };
+  for (; i + 8 <= count; i += 8) {
+    uint32_t v[2];
+    std::memcpy(v, pixels + i, 8);
+    const uint8_t bytes[2] = {four(v[0]), four(v[1])};
+    std::memcpy(row + ((column + i) >> 2), bytes, 2);
+  }
   for (; i + 4 <= count; i += 4) {
-    const uint8_t* q = pixels + i;
-    row[(column + i) >> 2] = static_cast<uint8_t>((q[0] & 3u) << 6 | (q[1] & 3u) << 4 | (q[2] & 3u) << 2 | (q[3] & 3u));
+    uint32_t v;
+    std::memcpy(&v, pixels + i, 4);
+    row[(column + i) >> 2] = four(v);
   }
   for (; i < count; ++i) put(column + i, pixels[i]);
 }

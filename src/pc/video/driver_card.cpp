@@ -77,7 +77,8 @@ bool DriverCard::accepts(std::span<const uint8_t> image) {
 bool DriverCard::recognised(FarPtr image) {
   const uint32_t at = image.linear();
   if (uint64_t{at} + kDriverModeTableAt > kVideoStart) return false;
-  return std::equal(kDriverSignature.begin(), kDriverSignature.end(), bus_.ram(at));
+  // Asked on every call, a row at a time: one comparison, not a loop over bytes.
+  return std::memcmp(bus_.ram(at), kDriverSignature.data(), kDriverSignature.size()) == 0;
 }
 
 DriverCard::DriverCard(Bus& bus) : bus_(bus) { bus_.attachPorts(this); }
