@@ -25,6 +25,9 @@ class RowSink {
   // off every row from the work area's row buffer. Otherwise rows that the colour map
   // leaves as they are may come from anywhere.
   virtual bool needsRowsInPcMemory() const { return false; }
+  // How many of a row's first n pixels, the first at picture column `column`, the store
+  // half reads at most: the decoder maps no more pixels than the two halves read.
+  virtual uint16_t storedPixels(uint16_t /*column*/, uint16_t n) const { return n; }
 
  protected:
   ~RowSink() = default;

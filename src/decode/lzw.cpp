@@ -264,18 +264,7 @@ bool handOffRow(Frame& f, const uint8_t* pixels) {
     f.result = o.pass == 4 ? LzwResult::PastLastPass : LzwResult::PastLastRow;
     return false;
   }
-  // A map that leaves every pixel the row can hold as it is leaves the row as it is: the
-  // writers then read it where it was assembled, unless they need it in the PC's memory.
-  const uint8_t* row = pixels;
   const uint16_t n = f.rowKeep;
-  if (!f.identityMap || f.otherPixels) {
-    mapRow(o.colourMap, pixels, f.rowBuffer, n);
-    row = f.rowBuffer;
-  } else if (f.rowsInPcMemory) {
-    std::memcpy(f.rowBuffer, pixels, n);
-    row = f.rowBuffer;
-  }
-
   const auto y = static_cast<int16_t>(o.row);
   const int16_t lastRow = f.lastStoreRow;
   int16_t storeRow = y;
@@ -286,16 +275,29 @@ bool handOffRow(Frame& f, const uint8_t* pixels) {
   }
   const pc::FarPtr storeAt =
       pc::FarPtr::fromLinear(f.storeStart + uint32_t(std::max<int16_t>(storeRow, 0)) * f.rowPitch);
-  if (storeRow >= 0) f.rows->packRow(row, n, storeAt, o.column, f.halfPitch);
   const RowOutputView& live = *f.live;
-  if (o.row < o.screenHeight) {
-    const uint16_t column = live.column();
-    const auto visible = static_cast<int16_t>(f.showRight - column);
-    if (visible > 0) {
-      f.rows->putRow(row, std::min(static_cast<uint16_t>(visible), n), o.row, column, storeAt,
-                     f.halfPitch);
+  const uint16_t column = live.column();
+  const auto visible = static_cast<int16_t>(f.showRight - column);
+  const uint16_t shown = o.row < o.screenHeight && visible > 0 ? std::min(static_cast<uint16_t>(visible), n) : 0;
+
+  // A map that leaves every pixel the row can hold as it is leaves the row as it is: the
+  // writers then read it where it was assembled, unless they need it in the PC's memory.
+  // Otherwise only the pixels that the two halves read are mapped or copied: a row
+  // wider than the screen and the store needs no more.
+  const uint8_t* row = pixels;
+  const bool mapped = !f.identityMap || f.otherPixels;
+  if (mapped || f.rowsInPcMemory) {
+    const uint16_t stored = storeRow >= 0 ? f.rows->storedPixels(o.column, n) : 0;
+    const uint16_t used = std::min(std::max(stored, shown), n);
+    if (mapped) {
+      mapRow(o.colourMap, pixels, f.rowBuffer, used);
+    } else {
+      std::memcpy(f.rowBuffer, pixels, used);
     }
+    row = f.rowBuffer;
   }
+  if (storeRow >= 0) f.rows->packRow(row, n, storeAt, o.column, f.halfPitch);
+  if (shown > 0) f.rows->putRow(row, shown, o.row, column, storeAt, f.halfPitch);
   o.column = o.leftEdge;
   advanceRow(o);
   live.setColumn(o.column);

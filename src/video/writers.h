@@ -127,6 +127,7 @@ class WriterSink final : public decode::RowSink {
     if (ops_.putRow) ops_.putRow(s_, pixels, n, y, column, storeRow, halfPitch);
   }
   bool needsRowsInPcMemory() const override { return ops_.rowsInPcMemory; }
+  uint16_t storedPixels(uint16_t column, uint16_t n) const override;
 
  private:
   VideoContext s_;  // references only: cheap to keep

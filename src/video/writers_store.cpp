@@ -90,6 +90,15 @@ void packCells(const VideoContext& s, const uint8_t* pixels, uint16_t n, pc::Far
   }
 }
 
+uint16_t WriterSink::storedPixels(uint16_t column, uint16_t n) const {
+  if (ops_.packRow == nullptr || ops_.packRow == packNothing || ops_.storedBits == 0) return 0;
+  // Every store half keeps within the row's pitch at its bits a pixel; the doubled kinds'
+  // cells keep within half a row each, at four pixels a byte.
+  const decode::StoreGeometry& g = s_.decode.store;
+  const uint32_t limit = ops_.packRow == packCells ? uint32_t{g.halfPitch} * 4 : uint32_t{g.rowPitch} * 8 / ops_.storedBits;
+  return column >= limit ? 0 : static_cast<uint16_t>(std::min<uint32_t>(n, limit - column));
+}
+
 void packNothing(const VideoContext& /*s*/, const uint8_t* /*pixels*/, uint16_t /*n*/,
                  pc::FarPtr /*storeRow*/, uint16_t /*column*/, uint16_t /*halfPitch*/) {}
 

@@ -2,6 +2,7 @@
 // show half puts a row in video memory and on the rendered screen, the cut at the
 // store row's pitch, and the graphics controller left at its defaults.
 #include <array>
+#include <string>
 
 #include "video/mode_set.h"
 #include "video/picture_store.h"
@@ -201,6 +202,48 @@ TEST_F(WritersTest, BiosDotsAndDriverRows) {
   EXPECT_EQ(f.width, 320);
   EXPECT_NE(f.pixels[3 * 320 + 10], f.pixels[3 * 320 + 11]);
   EXPECT_NE(f.pixels[3 * 320 + 10], f.pixels[3 * 320 + 9]);
+}
+
+TEST_F(WritersTest, StoreHalvesReadNoPixelBeyondWhatTheSinkSays) {
+  // The decoder maps only the pixels a store half reads (storedPixels): pixels after
+  // them, changed at will, must leave the store row as it was, whatever the column.
+  struct Case {
+    const char* profile;
+    uint8_t mode;
+    WriterKind kind;
+    uint16_t width;
+  };
+  const Case cases[] = {
+      {"pcjr", 9, WriterKind::BiosDots, 320},          {"cga", 6, WriterKind::CgaMono, 640},
+      {"cga", 4, WriterKind::Cga4, 320},               {"cga", 6, WriterKind::CgaMonoDouble, 320},
+      {"herc", 7, WriterKind::HercMonoDouble, 360},   {"vga", 19, WriterKind::Linear256, 100},
+  };
+  for (const Case& c : cases) {
+    const std::array<uint16_t, 4> columns{0, 3, static_cast<uint16_t>(c.width - 5), static_cast<uint16_t>(c.width + 4)};
+    for (const uint16_t column : columns) {
+      SCOPED_TRACE(std::string(c.profile) + " column " + std::to_string(column));
+      enter(c.profile, c.mode, c.kind, c.width);
+      for (size_t v = 0; v < rig_->s().video.ditherCells.size(); ++v) {
+        rig_->s().video.ditherCells[v] = {static_cast<uint8_t>(v & 1), static_cast<uint8_t>(v >> 1 & 1),
+                                          static_cast<uint8_t>(v >> 2 & 1), static_cast<uint8_t>(v >> 3 & 1)};
+      }
+      WriterSink sink(rig_->s().output(), c.kind);
+      Bytes px(c.width + 40u);
+      for (size_t i = 0; i < px.size(); ++i) px[i] = static_cast<uint8_t>(i % 7 + 1);
+      const uint16_t n = static_cast<uint16_t>(px.size());
+      const uint16_t read = sink.storedPixels(column, n);
+      if (column == 0) {
+        EXPECT_GT(read, 0);
+      }
+      Bytes changed = px;
+      for (size_t i = read; i < changed.size(); ++i) changed[i] = static_cast<uint8_t>(~changed[i]);
+      const uint16_t half = rig_->s().decode.store.halfPitch;
+      sink.packRow(px.data(), n, storeRow(0), column, half);
+      sink.packRow(changed.data(), n, storeRow(1), column, half);
+      const uint16_t pitch = rig_->s().decode.store.rowPitch;
+      EXPECT_EQ(storeBytes(0, pitch), storeBytes(1, pitch));
+    }
+  }
 }
 
 }  // namespace
