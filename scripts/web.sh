@@ -44,7 +44,7 @@ build() {
   cmake --build build-web/cmake -j"$(nproc)"
   rm -rf "$site"
   mkdir -p "$site/vendor"
-  cp web/index.html web/style.css web/lumiscope.js "$site/"
+  cp web/index.html web/style.css web/lumiscope.js web/convert.js "$site/"
   cp build-web/cmake/lumiscope-pc.js build-web/cmake/lumiscope-pc.wasm build-web/cmake/lumiscope-pc.data "$site/"
   cp web/node_modules/image-q/dist/esm/image-q.mjs web/node_modules/gifenc/dist/gifenc.esm.js "$site/vendor/"
   echo "The page is in $site (scripts/web.sh serve)"

@@ -2,11 +2,8 @@
 // browser) on canvases, with the machine, the program and the show picked here or in the
 // address (index.html?machine=cga&script=DEMOCGA.SCR, index.html?program=vpsetup), and
 // plays the pictures a user opens as `lumiscope view` does: the module plans the show,
-// this page fits and reduces today's formats into GIF pictures with the browser's own
-// decoders and image-q, and gifenc writes them.
-import * as iq from './vendor/image-q.mjs';
-import { GIFEncoder } from './vendor/gifenc.esm.js';
-
+// and convert.js, in a worker, fits and reduces today's formats into GIF pictures with
+// the browser's own decoders and image-q, and gifenc writes them.
 const MACHINES = ['vga', 'mcga', 'ega', 'ega64', 'ega-on-cga-monitor', 'ega-mono', 'cga', 'pcjr',
   'herc', 'herc-plus', 'incolor', 'mda', 'mda+cga', 'mda+ega', 'mda+vga', 'herc+cga', 'vga+mda',
   'cga+herc', 'unknown'];
@@ -277,76 +274,133 @@ function fsName(name, i) {
   return `/view/src${i}-` + name.replace(/[^A-Za-z0-9._-]/g, '_').slice(-40);
 }
 
-// Fits the picture into its place on the screen and reduces it to its colours with
-// dithering, as `lumiscope view` does with libvips and libimagequant.
-function convert(bitmap, f) {
-  const [, , , , cw, ch, x, y, w, h, colours] = f.map((v, i) => (i >= 4 ? Number(v) : v));
-  const canvas = document.createElement('canvas');
-  canvas.width = cw;
-  canvas.height = ch;
-  const ctx = canvas.getContext('2d');
-  ctx.fillStyle = '#000';
-  ctx.fillRect(0, 0, cw, ch);
-  ctx.imageSmoothingQuality = 'high';
-  ctx.drawImage(bitmap, x, y, w, h);
-  const rgba = ctx.getImageData(0, 0, cw, ch).data;
-  const points = iq.utils.PointContainer.fromUint8Array(rgba, cw, ch);
-  const palette = iq.buildPaletteSync([points], { colors: colours, paletteQuantization: 'wuquant' });
-  const reduced = iq.applyPaletteSync(points, palette, { imageQuantization: 'floyd-steinberg' });
-  const entries = palette.getPointContainer().getPointArray();
-  const index = new Map(entries.map((p, i) => [p.uint32 >>> 0, i]));
-  const indexed = new Uint8Array(cw * ch);
-  reduced.getPointArray().forEach((p, i) => { indexed[i] = index.get(p.uint32 >>> 0) ?? 0; });
-  const gif = GIFEncoder();
-  gif.writeFrame(indexed, cw, ch, { palette: entries.map((p) => [p.r, p.g, p.b]), repeat: -1 });
-  gif.finish();
-  return gif.bytes();
+// A picture's size as the browser shows it (upright), from its header: the browser
+// decodes the pixels only when they are drawn. [0, 0] when it cannot read the file.
+function pictureSize(file) {
+  return new Promise((resolve) => {
+    const image = new Image();
+    const url = URL.createObjectURL(file);
+    const done = (size) => {
+      URL.revokeObjectURL(url);
+      resolve(size);
+    };
+    image.onload = () => done([image.naturalWidth, image.naturalHeight]);
+    image.onerror = () => done([0, 0]);
+    image.src = url;
+  });
 }
 
+// Pictures are fitted and reduced into GIF pictures by the worker in convert.js.
+const converter = { worker: null, answers: new Map(), requests: 0 };
+
+function convertInWorker(file, place) {
+  if (!converter.worker) {
+    converter.worker = new Worker('convert.js', { type: 'module' });
+    converter.worker.onmessage = ({ data }) => {
+      converter.answers.get(data.id)?.(data);
+      converter.answers.delete(data.id);
+    };
+    converter.worker.onerror = (e) => {
+      converter.answers.forEach((answer) => answer({ error: e.message || 'the converter failed' }));
+      converter.answers.clear();
+      converter.worker.terminate();
+      converter.worker = null;
+    };
+  }
+  const id = ++converter.requests;
+  return new Promise((resolve) => {
+    converter.answers.set(id, resolve);
+    converter.worker.postMessage({ id, file, place });
+  });
+}
+
+// The pictures of the show playing that are converted, in show order. Each is converted
+// when the show is about to need it: the first as the show starts, the next one when the
+// show opens one. Until then its file is empty, and the module, before it opens a file,
+// waits on ready() (src/app/web_main.cpp). One that fails to convert is skipped then.
+let converted = { list: [], byNode: new Map(), others: 0 };
+
+function startConverting(entry) {
+  const show = converted;
+  entry.done ??= convertInWorker(entry.file, entry.place).then(({ bytes, error }) => {
+    entry.settled = true;
+    if (converted !== show) return;  // a later show has the disk
+    if (!error) {
+      FS.writeFile(entry.path, bytes);
+      return;
+    }
+    entry.failed = true;  // its file stays empty: the show shows nothing for it
+    print(`skipped ${entry.name}: ${error}`);
+    if (!show.others && show.list.every((e) => e.failed)) {
+      stop().then(() => status('Nothing to show: no picture could be converted.'));
+    }
+  });
+  return entry.done;
+}
+
+function ready(path) {
+  let node;
+  try { node = FS.lookupPath(path).node; } catch (e) { return null; }
+  const entry = converted.byNode.get(node);
+  if (!entry) return null;
+  const next = converted.list[entry.order + 1];
+  if (entry.settled) {
+    if (next) startConverting(next);
+    return null;
+  }
+  return startConverting(entry).then(() => next && startConverting(next));
+}
+
+let viewsAsked = 0;
 async function showPictures(files) {
   if (!files.length) {
     status('Open pictures first (the file button, or drop them on the screen).');
     return;
   }
+  const mine = ++viewsAsked;
+  status('Reading the pictures…');
+  const sizes = await Promise.all([...files].map(pictureSize));
   await stop();
+  if (mine !== viewsAsked) return;
   lastPictures = files;
   current.script = PICTURES;
   $('program').value = current.program = 'vpslides';
   if (![...$('script').options].some((o) => o.value === PICTURES)) $('script').add(new Option(PICTURES, PICTURES));
   $('script').value = PICTURES;
   address();
-  status('Reading the pictures…');
   try { FS.readdir(VIEW_DIR).filter((n) => n !== '.' && n !== '..').forEach((n) => FS.unlink(`${VIEW_DIR}/${n}`)); }
   catch (e) { FS.mkdir(VIEW_DIR); }
-  const bitmaps = new Map();
+  converted = { list: [], byNode: new Map(), others: 0 };
   const lines = [];
   for (const [i, file] of [...files].entries()) {
     const path = fsName(file.name, i);
     FS.writeFile(path, new Uint8Array(await file.arrayBuffer()));
-    let w = 0, h = 0;
-    try {
-      const bitmap = await createImageBitmap(file, { imageOrientation: 'from-image' });
-      bitmaps.set(path, bitmap);
-      w = bitmap.width;
-      h = bitmap.height;
-    } catch (e) { /* not a format the browser reads: perhaps RLE or MacPaint */ }
-    lines.push(`picture=${path}\t${w}\t${h}`);
+    lines.push(`picture=${path}\t${sizes[i][0]}\t${sizes[i][1]}`);
   }
-  const names = new Map([...files].map((f, i) => [fsName(f.name, i), f.name]));
+  const byPath = new Map([...files].map((f, i) => [fsName(f.name, i), f]));
   for (const f of planView(lines, false)) {
     if (f[0] === 'error') { status(f[1]); return; }
-    if (f[0] === 'skipped') { print(`skipped ${names.get(f[1]) ?? f[1]}: ${f[2]}`); continue; }
-    const [, dosName, source, convertIt] = f;
-    try {
-      const bytes = convertIt === '1' ? convert(bitmaps.get(source), f) : FS.readFile(source);
-      FS.writeFile(`${VIEW_DIR}/${dosName}`, bytes);
-    } catch (e) {
-      print(`skipped ${names.get(source)}: ${e}`);
+    if (f[0] === 'skipped') { print(`skipped ${byPath.get(f[1])?.name ?? f[1]}: ${f[2]}`); continue; }
+    const [, dosName, source, convertIt, canvasWidth, canvasHeight, x, y, width, height, colours] = f;
+    const path = `${VIEW_DIR}/${dosName}`;
+    if (convertIt !== '1') {
+      FS.writeFile(path, FS.readFile(source));
+      converted.others++;
+      continue;
     }
+    FS.writeFile(path, new Uint8Array(0));
+    const place = Object.fromEntries(Object.entries({ canvasWidth, canvasHeight, x, y, width, height, colours })
+      .map(([k, v]) => [k, Number(v)]));
+    const entry = { path, file: byPath.get(source), name: byPath.get(source).name, place,
+                    order: converted.list.length, node: FS.lookupPath(path).node };
+    converted.list.push(entry);
+    converted.byNode.set(entry.node, entry);
   }
   const written = planView(lines, true);
   const error = written.find((f) => f[0] === 'error');
   if (error) { status(error[1]); return; }
+  byPath.forEach((f, path) => FS.unlink(path));  // only their copies are shown
+  if (converted.list.length) startConverting(converted.list[0]);
   return run('vpslides', [`--machine=${current.machine}`, 'VIEW.SCR'], VIEW_DIR);
 }
 
@@ -398,7 +452,7 @@ window.lumi = {
 window.Module = {
   noInitialRun: true,
   print, printErr: print,
-  page: { frame, speaker, stopRequested: () => current.stop, fullscreen, screenshot },
+  page: { frame, speaker, stopRequested: () => current.stop, fullscreen, screenshot, ready },
   onRuntimeInitialized: async () => {
     FS.mkdir(PROGRAM_DIR);
     FS.mount(FS.filesystems.IDBFS, {}, PROGRAM_DIR);

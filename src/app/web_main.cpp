@@ -7,8 +7,10 @@
 // emscripten_sleep, and Asyncify turns each sleep into a turn of the browser's event
 // loop, so an idle key wait leaves the page idle.
 #include <emscripten.h>
+#include <fcntl.h>
 
 #include <algorithm>
+#include <cstdarg>
 #include <cctype>
 #include <cstdlib>
 #include <cstring>
@@ -204,6 +206,24 @@ char* lumi_web_plan_view(const char* request, int write) {
         << "\t" << p.height << "\t" << f.colours << "\n";
   }
   return copyOut(out.str());
+}
+
+// A picture of the page's show is converted when the show is about to need it: the page
+// answers at once for any other file, and for such a picture when it is ready.
+void lumi_page_ready(const char* path);
+int __real_open(const char* path, int flags, ...);
+
+// The C library's open, for every file the programs open: the page has the file ready.
+int __wrap_open(const char* path, int flags, ...) {
+  mode_t mode = 0;
+  if ((flags & O_CREAT) != 0 || (flags & O_TMPFILE) == O_TMPFILE) {
+    va_list arguments;
+    va_start(arguments, flags);
+    mode = va_arg(arguments, mode_t);
+    va_end(arguments);
+  }
+  lumi_page_ready(path);
+  return __real_open(path, flags, mode);
 }
 
 // The C library's sleep, for std::this_thread::sleep_for: the browser's turn (see above).

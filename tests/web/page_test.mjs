@@ -4,7 +4,8 @@
 // the screenshot; keys typed into the page make vpsetup write the same VUPIX.CFG as the
 // native program given the same keys, the file is still there after a reload and a beep
 // reaches the page's speaker; every demonstration show plays on its machine; pictures
-// opened in the page are fitted, reduced and shown as `lumiscope view` shows them.
+// opened in the page, a camera-sized photo among them, are fitted, reduced and shown as
+// `lumiscope view` shows them, and one that fails to convert is skipped.
 // Run by scripts/web.sh test after the site and the native programs are built. The server
 // and the browser end on every way out.
 import { spawn, execFileSync } from 'node:child_process';
@@ -146,6 +147,52 @@ async function pngDifference(page, a, b) {
   }, urls);
 }
 
+// The first picture of `lumiscope view`'s snapshots in a folder: the first png without
+// a text dump beside it.
+function firstViewPicture(shots) {
+  return path.join(shots, fs.readdirSync(shots).filter((f) => /^\d{4}\.png$/.test(f)).sort()
+    .find((f) => !fs.existsSync(path.join(shots, f.replace('.png', '.txt')))));
+}
+
+// Waits until the page's screen shows a 320x200 picture as the png (lumiscope view's
+// snapshot) does: the same columns covered, colours within dithering's noise. The picture
+// is drawn some time after the mode is set; a loaded machine takes longer, so look again
+// until it is there or the time is up.
+async function viewedAsNative(page, png) {
+  const dataUrl = 'data:image/png;base64,' + fs.readFileSync(png).toString('base64');
+  await page.waitForFunction(() => lumi.screens[0] && lumi.screens[0].native.width === 320, null, { timeout: 60000 });
+  const look = () => page.evaluate(async (dataUrl) => {
+    const ref = await pngPixels(dataUrl);
+    const want = ref.data;
+    const s = lumi.screens[0].native;
+    const got = s.getContext('2d').getImageData(0, 0, s.width, s.height).data;
+    // The columns the picture covers, and how far its colours are from libvips'.
+    const covered = (d, w, h) => {
+      const cols = [];
+      for (let x = 0; x < w; x++) {
+        let any = false;
+        for (let y = 0; y < h && !any; y++) any = d[(y * w + x) * 4] + d[(y * w + x) * 4 + 1] + d[(y * w + x) * 4 + 2] > 0;
+        cols.push(any ? 1 : 0);
+      }
+      return cols.join('');
+    };
+    let sum = 0;
+    for (let i = 0; i < want.length; i += 4) {
+      for (let c = 0; c < 3; c++) sum += Math.abs(want[i + c] - got[i + c]);
+    }
+    return { size: [s.width, s.height, ref.width, ref.height], sameBox: covered(want, ref.width, ref.height) === covered(got, s.width, s.height),
+             meanDifference: sum / (want.length / 4 * 3),
+             script: new TextDecoder().decode(new Uint8Array(lumi.readFile('/view/VIEW.SCR'))),
+             output: document.getElementById('output').textContent };
+  }, dataUrl);
+  let r = await look();
+  for (const until = Date.now() + 30000; !(r.sameBox && r.meanDifference < 10) && Date.now() < until;) {
+    await new Promise((done) => setTimeout(done, 250));
+    r = await look();
+  }
+  return r;
+}
+
 // Native vpsetup: a copy in a folder of its own, so VUPIX.CFG is written beside it.
 function nativeSetup(keyScript) {
   const dir = path.join(scratch, 'setup');
@@ -266,50 +313,39 @@ try {
     const shots = path.join(scratch, 'view');
     execFileSync(path.join(native, 'lumiscope'), ['view', '--machine=vga', '--once', `--display=png:${shots}`, photo],
                  { stdio: 'ignore' });
-    const want = fs.readdirSync(shots).filter((f) => /^\d{4}\.png$/.test(f)).sort()
-      .find((f) => !fs.existsSync(path.join(shots, f.replace('.png', '.txt'))));
-    const dataUrl = 'data:image/png;base64,' + fs.readFileSync(path.join(shots, want)).toString('base64');
 
     const page = await openPage(`${url}?machine=vga`);
     await page.waitForFunction(() => lumi.screens[0] && lumi.screens[0].frames > 0, null, { timeout: 30000 });
     await page.setInputFiles('#pictures', [photo, path.join(native, 'MOON.MAC'), notes]);
-    await page.waitForFunction(() => lumi.screens[0] && lumi.screens[0].native.width === 320, null, { timeout: 60000 });
-    // The picture is drawn some time after the mode is set; a loaded machine takes longer,
-    // so look again until it is there or the time is up.
-    const look = () => page.evaluate(async (dataUrl) => {
-      const ref = await pngPixels(dataUrl);
-      const want = ref.data;
-      const s = lumi.screens[0].native;
-      const got = s.getContext('2d').getImageData(0, 0, s.width, s.height).data;
-      // The columns the picture covers, and how far its colours are from libvips'.
-      const covered = (d, w, h) => {
-        const cols = [];
-        for (let x = 0; x < w; x++) {
-          let any = false;
-          for (let y = 0; y < h && !any; y++) any = d[(y * w + x) * 4] + d[(y * w + x) * 4 + 1] + d[(y * w + x) * 4 + 2] > 0;
-          cols.push(any ? 1 : 0);
-        }
-        return cols.join('');
-      };
-      let sum = 0;
-      for (let i = 0; i < want.length; i += 4) {
-        for (let c = 0; c < 3; c++) sum += Math.abs(want[i + c] - got[i + c]);
-      }
-      return { size: [s.width, s.height, ref.width, ref.height], sameBox: covered(want, ref.width, ref.height) === covered(got, s.width, s.height),
-               meanDifference: sum / (want.length / 4 * 3),
-               script: new TextDecoder().decode(new Uint8Array(lumi.readFile('/view/VIEW.SCR'))),
-               output: document.getElementById('output').textContent };
-    }, dataUrl);
-    let r = await look();
-    for (const until = Date.now() + 30000; !(r.sameBox && r.meanDifference < 10) && Date.now() < until;) {
-      await new Promise((done) => setTimeout(done, 250));
-      r = await look();
-    }
+    const r = await viewedAsNative(page, firstViewPicture(shots));
     expect(r.size.join() === '320,200,320,200', `sizes ${r.size}`);
     expect(r.sameBox, 'the picture is not placed where lumiscope view places it');
     expect(r.meanDifference < 10, `colours differ by ${r.meanDifference} on average`);
     expect(/FP0002\.MAC\r\nM1\r\nPD\r\n/.test(r.script), `the MacPaint picture is not in the show:\n${r.script}`);
     expect(r.output.includes('skipped notes.txt'), `no word on the file that is no picture: ${r.output}`);
+    expect(page.errors.length === 0, page.errors.join('; '));
+    await page.context().close();
+  });
+
+  await check('a 27-megapixel photo opened in the page is shown as lumiscope view shows it; a picture that fails to convert is skipped when the show comes to it', async () => {
+    // A camera's 6000x4500 photo: a sky over a dark disc, filling the 4:3 screen.
+    const big = path.join(scratch, 'big.jpg');
+    execFileSync('convert', ['-size', '6000x4500', 'gradient:#3a7bd5-#f2c94c', '-fill', '#1b2a6b',
+                             '-draw', 'circle 3000,2250 3000,1000', '-quality', '90', big]);
+    // The browser shows it, but makes no bitmap of a drawing in a worker.
+    const broken = path.join(scratch, 'broken.svg');
+    fs.writeFileSync(broken, '<svg xmlns="http://www.w3.org/2000/svg" width="64" height="48"><rect width="64" height="48"/></svg>');
+    const shots = path.join(scratch, 'view-big');
+    execFileSync(path.join(native, 'lumiscope'), ['view', '--machine=vga', '--once', `--display=png:${shots}`, big],
+                 { stdio: 'ignore' });
+
+    const page = await openPage(`${url}?machine=vga`);
+    await page.waitForFunction(() => lumi.screens[0] && lumi.screens[0].frames > 0, null, { timeout: 30000 });
+    await page.setInputFiles('#pictures', [big, broken]);
+    const r = await viewedAsNative(page, firstViewPicture(shots));
+    expect(r.sameBox && r.meanDifference < 10, `not shown as lumiscope view shows it: ${JSON.stringify(r.size)}, same box ${r.sameBox}, colours differ by ${r.meanDifference}`);
+    await page.waitForFunction(() => document.getElementById('output').textContent.includes('skipped broken.svg'), null, { timeout: 30000 })
+      .catch(() => { throw new Error('no word on the picture that could not be converted'); });
     expect(page.errors.length === 0, page.errors.join('; '));
     await page.context().close();
   });
