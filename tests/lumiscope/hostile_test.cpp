@@ -28,6 +28,20 @@ namespace {
 namespace fs = std::filesystem;
 
 constexpr const char* kAddressSpaceKb = "262144";  // 256 MB
+
+}  // namespace
+
+// Present when AddressSanitizer is linked in, as in the sanitizer build, whose programs
+// are built alike.
+extern "C" [[gnu::weak]] void __asan_init();
+
+namespace {
+
+// AddressSanitizer reserves its shadow memory as address space, so no limit can apply to
+// the programs of the sanitizer build: there the runs are checked for faults instead.
+std::string addressSpaceLimit() {
+  return &__asan_init != nullptr ? "" : "ulimit -v " + std::string(kAddressSpaceKb) + " && ";
+}
 constexpr auto kHardLimit = std::chrono::seconds(120);  // a hang, not a slow run
 
 void writeBytes(const fs::path& path, const std::string& bytes) {
@@ -284,7 +298,7 @@ TEST_P(Hostile, IsShownOrNamedAndSkippedWithinBoundsAndNothingElseIsRead) {
   }
 
   const std::string lumiscope = quote((kApps / "lumiscope").string());
-  const std::string prefix = "ulimit -v " + std::string(kAddressSpaceKb) + " && TMPDIR=" + quote(tmp.string()) +
+  const std::string prefix = addressSpaceLimit() + "TMPDIR=" + quote(tmp.string()) +
                              " exec " + asPlainUser() + lumiscope;
   const std::string runs[] = {
       prefix + " view --display=png:" + quote((out / "view").string()) + " --once --delay=1 " +
