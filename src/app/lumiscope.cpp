@@ -4,6 +4,7 @@
 // options given before the command (as the launcher gives --program-path) go to it;
 // without a command word the words are view's.
 #include <malloc.h>
+#include <stdlib.h>
 
 #include <iostream>
 #include <string>
@@ -26,6 +27,16 @@ constexpr const char* kUsage =
     "       lumiscope render [options] PICTURE|DIRECTORY...  PNG files, as the adapter shows them\n"
     "       lumiscope COMMAND --help                         a command's options\n"
     "       lumiscope --version\n";
+
+// libimagequant, which chooses a converted picture's palette, runs its loops on OpenMP
+// threads, and by default those spin for a while after each loop, waiting for more work:
+// on a screen-sized picture that doubled the CPU time of a conversion and slowed the
+// first picture on a busy machine. They sleep instead, unless the user asked otherwise.
+// The OpenMP run time reads its settings when it is loaded, before main and before any
+// library's own start-up: only the program's preinit functions come earlier.
+void quietOpenMpThreads(int, char**, char**) { ::setenv("OMP_WAIT_POLICY", "passive", 0); }
+[[gnu::used, gnu::section(".preinit_array")]] void (*const kQuietOpenMpThreads)(int, char**, char**) =
+    &quietOpenMpThreads;
 
 }  // namespace
 
