@@ -150,17 +150,17 @@ struct PanelResult {
 
 }  // namespace
 
-std::vector<PanelSpec> defaultPanels() {
+std::vector<MachineChoice> defaultPanels() {
   return {{"cga", '1', {}},  {"cga", '2', {}}, {"cga", '3', {}},      {"cga", '4', {}},
           {"cga", 'H', {}},  {"herc", 'H', {}}, {"pcjr", 'R', {"#J"}}, {"ega", '7', {}},
           {"vga", '9', {}},  {"vga", 'P', {}},  {"vga", 'Z', {}},      {"vga", '8', {}}};
 }
 
-std::optional<std::vector<PanelSpec>> parsePanels(const std::string& list, std::string& error) {
-  std::vector<PanelSpec> panels;
+std::optional<std::vector<MachineChoice>> parsePanels(const std::string& list, std::string& error) {
+  std::vector<MachineChoice> panels;
   std::istringstream in(list);
   for (std::string item; std::getline(in, item, ',');) {
-    PanelSpec p;
+    MachineChoice p;
     const auto colon = item.find(':');
     p.machine = item.substr(0, colon);
     if (colon != std::string::npos) {
@@ -242,7 +242,7 @@ int runCompare(int argc, char** argv) {
     return 2;
   }
   std::string error;
-  std::vector<PanelSpec> panels = defaultPanels();
+  std::vector<MachineChoice> panels = defaultPanels();
   if (!machines.empty()) {
     auto chosen = parsePanels(machines, error);
     if (!chosen) {

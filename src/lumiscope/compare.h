@@ -15,7 +15,8 @@
 
 namespace lumi::lumiscope {
 
-struct PanelSpec {
+// A machine as compare and view take it from a list: its profile, mode and DOS words.
+struct MachineChoice {
   std::string machine;                // machine profile
   char mode = 0;                      // mode letter; 0: the machine's richest
   std::vector<std::string> dosWords;  // vpslides' options for it (#J on a PCjr)
@@ -23,9 +24,9 @@ struct PanelSpec {
 
 // CGA palettes 1 to 4 and black and white, Hercules, PCjr, EGA 16 colours, 640x480 in 16
 // colours, the dithered modes P and Z, and 256 colours.
-std::vector<PanelSpec> defaultPanels();
+std::vector<MachineChoice> defaultPanels();
 // "cga,ega:7,herc:H": machines with an optional mode letter each.
-std::optional<std::vector<PanelSpec>> parsePanels(const std::string& list, std::string& error);
+std::optional<std::vector<MachineChoice>> parsePanels(const std::string& list, std::string& error);
 
 // Keeps the screens as the png display would snapshot them, in memory: compare and render
 // take the picture a show settled on from it.

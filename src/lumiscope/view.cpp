@@ -132,7 +132,7 @@ int runView(int argc, char** argv) {
   ViewOptions options;
   uint64_t maxPixels = kDefaultMaxPixels;
   bool recursive = false;
-  std::vector<PanelSpec> machines = defaultPanels();
+  std::vector<MachineChoice> machines = defaultPanels();
   CommandWords words;
   for (int i = 1; i < argc; ++i) {
     const std::string w = argv[i];

@@ -281,8 +281,8 @@ class ShowFrontEnd final : public host::Display {
 
 // One machine of Tab's list, as vpslides starts on it.
 struct ShowMachine {
-  explicit ShowMachine(PanelSpec from) : spec(std::move(from)) {}
-  PanelSpec spec;
+  explicit ShowMachine(MachineChoice from) : choice(std::move(from)) {}
+  MachineChoice choice;
   bool tried = false;         // prepared (or found unusable)
   bool usable = false;
   pc::MachineConfig config;   // DOS words made ready, the script's name last
@@ -291,9 +291,9 @@ struct ShowMachine {
   std::string name;           // "pcjr #J", for the status line
 };
 
-std::string machineName(const PanelSpec& spec) {
-  std::string name = spec.machine;
-  for (const std::string& w : spec.dosWords) name += " " + w;
+std::string machineName(const MachineChoice& choice) {
+  std::string name = choice.machine;
+  for (const std::string& w : choice.dosWords) name += " " + w;
   return name;
 }
 
@@ -407,19 +407,19 @@ int runViewShow(const ViewShow& show) {
   auto prepare = [&](ShowMachine& m, bool first) {
     m.tried = true;
     pc::MachineConfig c = base;
-    c.profile = m.spec.machine;
-    c.args = m.spec.dosWords;
+    c.profile = m.choice.machine;
+    c.args = m.choice.dosWords;
     for (const std::string& w : host.machine.args) {
       if (std::find(c.args.begin(), c.args.end(), w) == c.args.end()) c.args.push_back(w);
     }
     pc::prepareDosCommandLine(c, me, first ? std::cerr : ignored, launch::isHostOptionName);
-    m.name = machineName(m.spec);
+    m.name = machineName(m.choice);
     m.facts = startShow(c);
     std::string why;
     if (!m.facts.started) {
       why = "vpslides does not start on this machine: " + m.facts.startMessage;
     } else {
-      m.mode = m.spec.mode ? m.spec.mode : defaultMode(m.facts);
+      m.mode = m.choice.mode ? m.choice.mode : defaultMode(m.facts);
       if (!modeScreen(m.mode, m.facts)) why = std::string("mode ") + m.mode + " shows no GIF picture on this machine";
     }
     if (!why.empty()) {
@@ -430,20 +430,20 @@ int runViewShow(const ViewShow& show) {
     m.config = std::move(c);
     m.usable = true;
   };
-  ShowMachine first(PanelSpec{host.machine.profile, show.options.mode, {}});
+  ShowMachine first(MachineChoice{host.machine.profile, show.options.mode, {}});
   prepare(first, true);
   if (!first.usable) return 2;
   // The show starts on the machine of the command line, where the list has it, else in
   // front of the list.
   std::vector<ShowMachine> machines;
   size_t start = show.machines.size();
-  for (const PanelSpec& spec : show.machines) {
-    if (start == show.machines.size() && spec.machine == first.spec.machine &&
-        (spec.mode ? spec.mode : defaultMode(first.facts)) == first.mode) {
+  for (const MachineChoice& choice : show.machines) {
+    if (start == show.machines.size() && choice.machine == first.choice.machine &&
+        (choice.mode ? choice.mode : defaultMode(first.facts)) == first.mode) {
       start = machines.size();
       machines.push_back(first);
     } else {
-      machines.emplace_back(spec);
+      machines.emplace_back(choice);
     }
   }
   if (start == show.machines.size()) {

@@ -50,7 +50,7 @@ struct ViewShow {
   launch::HostOptions host;            // display, first machine and DOS options, keys, clock, time limit
   std::vector<ViewPicture> pictures;   // probed, in show order
   ViewOptions options;                 // options.mode: the first machine's letter, 0 its richest
-  std::vector<PanelSpec> machines;     // Tab's list
+  std::vector<MachineChoice> machines;     // Tab's list
   uint64_t maxPixels = 0;              // --max-pixels
   std::string scratchDir;              // where the show's files go; MS-DOS's current directory
 };
