@@ -32,7 +32,6 @@ using Clock = std::chrono::steady_clock;
 constexpr unsigned short kCols = 160, kRows = 50, kCellW = 10, kCellH = 20;
 constexpr int kLimitSeconds = 120;
 
-std::map<std::string, std::vector<double>> gSeconds;    // benchmark name -> each run's time
 
 // Seconds from the start of `args` on a fresh pseudo-terminal to the end of the first
 // sixel image it writes; a negative number when none came within the limit.
@@ -90,8 +89,8 @@ double secondsToFirstSixel(const std::vector<std::string>& args) {
   return seconds;
 }
 
-void BM_FirstPicture(benchmark::State& state, std::string key, std::vector<std::string> args) {
-  std::vector<double>& runs = gSeconds[key];
+void BM_FirstPicture(benchmark::State& state, std::vector<double>* seconds, std::vector<std::string> args) {
+  std::vector<double>& runs = *seconds;
   for (auto _ : state) {
     const double s = secondsToFirstSixel(args);
     if (s < 0) {
@@ -140,13 +139,14 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
+  std::map<std::string, std::vector<double>> seconds;  // benchmark name -> each run's time
   for (const auto& [size, name] : photos) {
     const std::string photo = dir + "/" + name;
-    benchmark::RegisterBenchmark(("lumiscope_view/" + size).c_str(), BM_FirstPicture, "lumiscope_view/" + size,
+    benchmark::RegisterBenchmark(("lumiscope_view/" + size).c_str(), BM_FirstPicture, &seconds["lumiscope_view/" + size],
                                  std::vector<std::string>{lumiscope, "view", "--display=terminal",
                                                           "--terminal-graphics=sixel", "--machine=vga", photo})
         ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
-    benchmark::RegisterBenchmark(("chafa/" + size).c_str(), BM_FirstPicture, "chafa/" + size,
+    benchmark::RegisterBenchmark(("chafa/" + size).c_str(), BM_FirstPicture, &seconds["chafa/" + size],
                                  std::vector<std::string>{"chafa", "-f", "sixel", photo})
         ->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
   }
@@ -155,8 +155,8 @@ int main(int argc, char** argv) {
 
   std::printf("\n%-10s %16s %10s %22s\n", "photo", "lumiscope view s", "chafa s", "chafa / lumiscope view");
   for (const auto& [size, name] : photos) {
-    const double ours = median(gSeconds["lumiscope_view/" + size]);
-    const double theirs = median(gSeconds["chafa/" + size]);
+    const double ours = median(seconds["lumiscope_view/" + size]);
+    const double theirs = median(seconds["chafa/" + size]);
     std::printf("%-10s %16.3f %10.3f %22.2f\n", size.c_str(), ours, theirs, ours > 0 ? theirs / ours : 0.0);
   }
   return 0;
