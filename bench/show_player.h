@@ -77,10 +77,11 @@ struct ShowPlayer {
     const video::VideoContext vc = s.output();
     decode::rewindToHeader(s.decoder());
     decode::readScreenHeader(s.decoder());
-    const std::optional<video::DisplayPlan> plan = video::planDisplay(vc, path.letter);
-    if (!plan) return;
-    video::enterDisplay(vc, *plan);
-    writer.emplace(vc, plan->display.writerKind);
+    const std::optional<video::AcceptedLetter> accepted = video::acceptLetter(vc, path.letter);
+    if (!accepted) return;
+    const video::DisplayPlan plan = video::planDisplay(vc, *accepted);
+    video::enterDisplay(vc, plan);
+    writer.emplace(vc, plan.display.writerKind);
     decode::readBlocks(s.decoder(), *writer);
     video::finishDisplay(vc);
     ready = s.decode.decodeResult == 0;

@@ -18,7 +18,6 @@
 #include "lumiscope/started_show.h"
 #include "slides/script.h"
 #include "slides/show.h"
-#include "textscreen/utilities.h"
 #include "video/mode_select.h"
 
 namespace lumi::lumiscope {
@@ -64,14 +63,15 @@ class LineJudge {
 
   std::string judge(const std::string& line) {
     if (line.empty()) return "";
-    switch (textscreen::UpCase(line[0])) {
-      case 'D': return pause(line);
-      case 'F': return open(line);
-      case 'M': return show(line);
-      case 'P': return pan(line);
-      case 'W': case 'Q': return "";
-      default: return other(line);
+    switch (slides::CommandOf(line)) {
+      case slides::Command::Pause: return pause(line);
+      case slides::Command::Open: return open(line);
+      case slides::Command::Show: return show(line);
+      case slides::Command::Pan: return pan(line);
+      case slides::Command::Wait: case slides::Command::Quit: return "";
+      case slides::Command::None: break;
     }
+    return other(line);
   }
 
  private:
@@ -157,6 +157,7 @@ class LineJudge {
     return picture_.empty() ? "no picture is open" : "no picture is open (" + quoteName(picture_) + " was not opened)";
   }
 
+  // A line of no command: a comment, unless it begins with a letter (or blanks and one).
   static std::string other(const std::string& line) {
     if (isLetter(line[0])) return "not a command: " + quoteName(std::string(1, line[0])) + " is no command letter";
     const size_t first = line.find_first_not_of(" \t");

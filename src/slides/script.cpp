@@ -49,6 +49,9 @@ void openPicture(SlideShow& s, const std::string& line) {
   show.pictureFileName.clear();
 }
 
+// A letter the picture is not shown with leaves the screen as it was.
+void refuse(SlideShow& s) { video::warnSound(s.output()); }
+
 // The M command for a GIF: the screen header, the display set-up the letter gives, the
 // block loop into its writer, the pan limits. The file is read from its start again at
 // every M command, so one picture can be shown in several modes.
@@ -57,22 +60,30 @@ void showGif(SlideShow& s, char letter) {
   const video::VideoContext vc = s.output();
   decode::rewindToHeader(dc);
   decode::readScreenHeader(dc);
-  const std::optional<video::DisplayPlan> plan = video::planDisplay(vc, letter);
-  if (!plan) return;
-  video::enterDisplay(vc, *plan);
-  video::WriterSink rows(vc, plan->display.writerKind);
+  const std::optional<video::AcceptedLetter> accepted = ModeLetterAccepted(s, letter);
+  if (!accepted) {
+    refuse(s);
+    return;
+  }
+  const video::DisplayPlan plan = video::planDisplay(vc, *accepted);
+  video::enterDisplay(vc, plan);
+  video::WriterSink rows(vc, plan.display.writerKind);
   decode::readBlocks(dc, rows);
   video::finishDisplay(vc);
   if (stopRequested(s)) textscreen::PushKeys(s.ts, kQuit);
 }
 
 // RLE and MacPaint pictures are decoded on their first M command, which closes the file.
-void showRle(SlideShow& s, bool invert) {
+void showRle(SlideShow& s, char letter) {
   if (s.show.pictureOpen) {
     decode::decodeRle(s.decoder());
     decode::setRleGeometry(s.decode.rle);
   }
-  video::showRle(s.output(), invert);
+  if (const auto accepted = ModeLetterAccepted(s, letter)) {
+    video::showRle(s.output(), accepted->letter == 'I');
+  } else {
+    refuse(s);
+  }
   ClosePicture(s);
 }
 
@@ -81,7 +92,11 @@ void showPaint(SlideShow& s, char letter) {
     decode::loadPaint(s.decoder());
     ClosePicture(s);
   }
-  video::showPaint(s.output(), letter);
+  if (const auto accepted = ModeLetterAccepted(s, letter)) {
+    video::showPaint(s.output(), accepted->letter);
+  } else {
+    refuse(s);
+  }
 }
 
 void showPicture(SlideShow& s, const std::string& line) {
@@ -91,7 +106,7 @@ void showPicture(SlideShow& s, const std::string& line) {
       showGif(s, letter);
       break;
     case decode::ImageKind::Rle:
-      showRle(s, letter == 'I');
+      showRle(s, letter);
       break;
     case decode::ImageKind::MacPaint:
       showPaint(s, letter);
@@ -144,14 +159,30 @@ LinePause PauseOf(std::string_view line) {
   return {PauseVerdict::Pause, *n};
 }
 
+Command CommandOf(std::string_view line) {
+  if (line.empty()) return Command::None;
+  switch (UpCase(line[0])) {
+    case 'D': return Command::Pause;
+    case 'F': return Command::Open;
+    case 'M': return Command::Show;
+    case 'P': return Command::Pan;
+    case 'W': return Command::Wait;
+    case 'Q': return Command::Quit;
+    default: return Command::None;
+  }
+}
+
 char ModeLetterOf(std::string_view line) { return line.size() >= 2 ? UpCase(line[1]) : '1'; }
 
-bool ModeLetterAccepted(SlideShow& s, char letter) {
+std::optional<video::AcceptedLetter> ModeLetterAccepted(SlideShow& s, char letter) {
+  const video::AcceptedLetter asGiven{letter, {}};
   switch (s.show.imageKind) {
-    case decode::ImageKind::Gif: return video::acceptLetter(s.output(), letter).has_value();
-    case decode::ImageKind::Rle: return true;
-    case decode::ImageKind::MacPaint: return video::paintLetterShown(s.show.output.adapterClass, letter);
-    default: return false;
+    case decode::ImageKind::Gif: return video::acceptLetter(s.output(), letter);
+    case decode::ImageKind::Rle: return asGiven;
+    case decode::ImageKind::MacPaint:
+      if (video::paintLetterShown(s.show.output.adapterClass, letter)) return asGiven;
+      return std::nullopt;
+    default: return std::nullopt;
   }
 }
 
@@ -193,27 +224,26 @@ std::string MakePaletteFileName(const std::string& name) {
 }
 
 void ObeyLine(SlideShow& s, const std::string& line) {
-  if (line.empty()) return;
-  switch (UpCase(line[0])) {
-    case 'D':
+  switch (CommandOf(line)) {
+    case Command::Pause:
       pause(s, line);
       break;
-    case 'F':
+    case Command::Open:
       openPicture(s, line);
       break;
-    case 'M':
+    case Command::Show:
       showPicture(s, line);
       break;
-    case 'P':
+    case Command::Pan:
       panPicture(s, line);
       break;
-    case 'W':
+    case Command::Wait:
       waitForKey(s);
       break;
-    case 'Q':
+    case Command::Quit:
       textscreen::PushKeys(s.ts, kQuit);
       break;
-    default:
+    case Command::None:
       break;
   }
 }

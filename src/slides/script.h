@@ -5,10 +5,12 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
 #include "decode/state.h"
+#include "video/show.h"
 
 namespace lumi::slides {
 
@@ -18,6 +20,11 @@ inline constexpr size_t kMaxScriptLine = 255;
 
 // The interpreter's judgements of a line, which `ObeyLine` acts on and which a script
 // can be checked with without running it.
+
+// The command of a line, by its first letter in either case; None for an empty line and
+// for any other first character (a comment, or a letter that is no command).
+enum class Command : uint8_t { None, Pause, Open, Show, Pan, Wait, Quit };
+Command CommandOf(std::string_view line);
 
 // D: a whole number of seconds read from at most kMaxPauseDigits characters after the
 // letter; a pause outside kMinPauseSeconds..kMaxPauseSeconds is no pause.
@@ -33,9 +40,11 @@ LinePause PauseOf(std::string_view line);
 
 // M: the mode letter of the line ("M" alone is "1"), and whether the open picture is
 // shown with it on this machine: a GIF by its screen header and the display set-up, an
-// RLE picture with any letter, a MacPaint picture by its views.
+// RLE picture with any letter, a MacPaint picture by its views. Nothing for a letter
+// refused, which `ObeyLine` answers with the error tone; else the letter the picture is
+// shown with (a GIF's after the older numberings, with its mode).
 char ModeLetterOf(std::string_view line);
-bool ModeLetterAccepted(SlideShow& s, char letter);
+std::optional<video::AcceptedLetter> ModeLetterAccepted(SlideShow& s, char letter);
 
 // P: where a letter moves a picture of a kind; the letters each kind takes, in the
 // order they are named.

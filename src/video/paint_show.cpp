@@ -186,17 +186,11 @@ void showPaint(const VideoContext& s, char letter) {
   decode::PaintState& paint = s.decode.paint;
   paint.paintRows = std::min(paint.paintRows, kPaintMaxRows);
   if (letter == '1' || letter == '2') {
-    const PaintView view = fullSizeView(s.opts.adapterClass);
-    // With no adapter class there is no graphics mode to show the picture in.
-    if (view != PaintView::None) showPaintView(s, view);
+    showPaintView(s, fullSizeView(s.opts.adapterClass));
     return;
   }
   paint.paintPalette = letter >= 'A' && letter <= 'J' ? static_cast<uint8_t>(letter - 'A') : 6;
-  if (paintLetterShown(s.opts.adapterClass, letter)) {
-    showPaintView(s, PaintView::Half);
-  } else {
-    warnSound(s);
-  }
+  showPaintView(s, PaintView::Half);
 }
 
 void scrollPaint(const VideoContext& s, char letter) {

@@ -53,18 +53,13 @@ std::optional<AcceptedLetter> acceptLetter(const VideoContext& s, char letter) {
   return AcceptedLetter{l, *choice};
 }
 
-std::optional<DisplayPlan> planDisplay(const VideoContext& s, char letter) {
+DisplayPlan planDisplay(const VideoContext& s, const AcceptedLetter& accepted) {
   const OutputOptions& opts = s.opts;
   const decode::GifValues& g = s.decode.gif;
-  const auto accepted = acceptLetter(s, letter);
-  if (!accepted) {
-    warnSound(s);
-    return std::nullopt;
-  }
-  const ModeChoice& choice = accepted->choice;
+  const ModeChoice& choice = accepted.choice;
   DisplayPlan plan;
   DisplaySetup& d = plan.display;
-  d.modeLetter = accepted->letter;
+  d.modeLetter = accepted.letter;
   d.biosMode = choice.biosMode;
   d.writerKind = choice.writerKind;
   plan.driverMode = choice.driverMode;

@@ -23,16 +23,16 @@ struct DisplayPlan {
 };
 
 // What M with `letter` shows the GIF whose screen header was read in: the letter after
-// the older numberings and its mode; nothing, silently, when the letter is refused.
+// the older numberings and its mode; nothing, silently, when the letter is refused (one
+// the machine does not allow, or "Z" for a picture wider than 320 pixels). The script
+// interpreter refuses a letter by this judgement alone.
 struct AcceptedLetter {
   char letter;        // after translation
   ModeChoice choice;  // its mode and writer
 };
 std::optional<AcceptedLetter> acceptLetter(const VideoContext& s, char letter);
-// The set-up for `letter` and the GIF whose screen header was read; nothing, after the
-// error tone, for a letter the machine does not allow, or "Z" for a picture wider than
-// 320 pixels.
-std::optional<DisplayPlan> planDisplay(const VideoContext& s, char letter);
+// The set-up for an accepted letter and the GIF whose screen header was read.
+DisplayPlan planDisplay(const VideoContext& s, const AcceptedLetter& accepted);
 // Enters the planned mode and prepares RowOutput, the store, the virtual screen and the
 // pan position for the decoder.
 void enterDisplay(const VideoContext& s, const DisplayPlan& plan);

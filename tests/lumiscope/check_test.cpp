@@ -2,14 +2,20 @@
 // against the demonstration pictures and a few files that are no pictures.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <map>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "command_run.h"
 #include "lumiscope/pictures.h"
+#include "lumiscope/started_show.h"
+#include "pc/machine/machine.h"
+#include "slides/script.h"
+#include "slides/show.h"
 
 namespace lumi::testing {
 namespace {
@@ -141,6 +147,65 @@ TEST(CheckErrors, DosOptionsReachTheShowWhereverTheyStand) {
   EXPECT_NE(plain.output.find("does not show mode Q"), std::string::npos) << plain.output;
   const CommandRun options = runCommand(check + "/V PCJR.SCR '#J' 2>&1");
   EXPECT_EQ(options.code, 0) << options.output;
+}
+
+// The show refuses a mode letter, with its error tone, on exactly the lines check names:
+// every letter, on each machine and for each kind of picture.
+TEST(CheckAgreesWithTheShow, OnEveryModeLetter) {
+  constexpr uint32_t kBuzzHz = 50;  // the error tone
+  const fs::path dir = checkDir();
+  std::string letters;
+  for (char c = '0'; c <= '9'; ++c) letters += c;
+  for (char c = 'A'; c <= 'Z'; ++c) letters += c;
+  struct Machine {
+    const char* profile;
+    const char* dos;  // a DOS option, or ""
+  };
+  for (const Machine m : {Machine{"cga", ""}, Machine{"herc", ""}, Machine{"mcga", ""}, Machine{"pcjr", ""},
+                          Machine{"pcjr", "#J"}, Machine{"ega", ""}, Machine{"vga", ""}}) {
+    for (const std::string picture : {"PLASMA.GIF", "MAP.GIF", "PLANET.RLE", "MOON.MAC"}) {
+      SCOPED_TRACE(std::string(m.profile) + " " + m.dos + " " + picture);
+      {
+        std::ofstream out(dir / "LETTERS.SCR", std::ios::binary);
+        out << "F" << picture << "\r\n";
+        for (const char c : letters) out << "M" << c << "\r\n";
+      }
+      const CommandRun r = runCommand("cd " + quote(dir.string()) + " && " + quote((kApps / "lumiscope").string()) +
+                                      " check --machine=" + m.profile + (*m.dos != 0 ? " " + quote(m.dos) : "") +
+                                      " LETTERS.SCR 2>&1");
+      std::string named;  // the letters of the lines check names
+      std::istringstream lines(r.output);
+      for (std::string line; std::getline(lines, line);) {
+        ASSERT_EQ(line.rfind("LETTERS.SCR:", 0), 0u) << line;
+        const size_t number = std::stoul(line.substr(12));
+        ASSERT_TRUE(number >= 2 && number < letters.size() + 2) << line;
+        named += letters[number - 2];
+      }
+
+      pc::MachineConfig config;
+      config.profile = m.profile;
+      if (*m.dos != 0) config.args = {m.dos};
+      config.programHostPath = (kApps / "vpslides").string();
+      config.clock = pc::ClockKind::Virtual;
+      std::string toned;  // the letters the show answers with the error tone
+      const lumiscope::ShowFacts facts = lumiscope::startShow(config, [&](slides::SlideShow& s) {
+        const auto buzzes = [&s] {
+          const auto& log = s.pc.speaker().log();
+          return std::count_if(log.begin(), log.end(), [](const pc::Tone& t) { return t.hz == kBuzzHz; });
+        };
+        s.show.output.soundsOn = true;  // the show gives its tones only when they are on
+        slides::ObeyLine(s, "F" + s.pc.dos().dosPath((dir / picture).string()));
+        for (const char c : letters) {
+          const auto before = buzzes();
+          slides::ObeyLine(s, std::string("M") + c);
+          if (buzzes() > before) toned += c;
+        }
+        slides::ClosePicture(s);
+      });
+      ASSERT_TRUE(facts.started) << facts.startMessage;
+      EXPECT_EQ(named, toned) << r.output;
+    }
+  }
 }
 
 }  // namespace
