@@ -112,6 +112,7 @@ bool vipsHeader(const PictureFile& f, uint64_t maxPixels, Header& h, std::string
     return false;
   }
   const char* loader = vips_foreign_find_load_source(h.source);
+  if (!loader && openHeifModule()) loader = vips_foreign_find_load_source(h.source);
   vips_error_clear();
   bool ours = false;
   for (const char* name : kVipsLoaders) ours = ours || (loader && std::strcmp(loader, name) == 0);

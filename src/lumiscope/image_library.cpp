@@ -1,9 +1,11 @@
 // libvips' start and its messages: see image_library.h.
 #include "lumiscope/image_library.h"
 
+#include <gmodule.h>
 #include <vips/vips.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <iostream>
 #include <set>
 #include <sstream>
@@ -21,6 +23,7 @@ struct Reports {
   std::mutex step;   // held by the running step
   std::mutex lock;   // guards what follows: warnings come from libvips' worker threads
   bool started = false;
+  bool heifTried = false;
   std::string program;
   bool inStep = false;
   bool failed = false;                // the running step failed
@@ -83,7 +86,17 @@ bool startImageLibrary(const char* argv0, std::string& error) {
   Reports& r = reports();
   const std::lock_guard<std::mutex> hold(r.step);
   if (r.started) return true;
-  if (VIPS_INIT(argv0) != 0) {
+  // libvips starts by loading every module beside it: on Debian 12 those for HEIF, JPEG
+  // XL, ImageMagick, PDF and OpenSlide, with some hundred libraries that take longer to
+  // load and link than the first picture takes to convert, and that make every later
+  // symbol lookup slower. It looks for them under $VIPSHOME/lib when that is set, so a
+  // home that does not exist starts it with its built-in loaders only; HEIF's module is
+  // opened when a picture needs it (openHeifModule). A VIPSHOME of the user's is kept.
+  const bool ownHome = std::getenv("VIPSHOME") == nullptr;
+  if (ownHome) ::setenv("VIPSHOME", "/nonexistent", 1);
+  const int started = VIPS_INIT(argv0);
+  if (ownHome) ::unsetenv("VIPSHOME");
+  if (started != 0) {
     error = "cannot start libvips: " + takeBuffer();
     return false;
   }
@@ -93,6 +106,19 @@ bool startImageLibrary(const char* argv0, std::string& error) {
   // Each picture is read once: results kept for later would only hold memory.
   vips_cache_set_max(0);
   r.started = true;
+  return true;
+}
+
+bool openHeifModule() {
+  Reports& r = reports();
+  if (r.heifTried) return false;
+  r.heifTried = true;
+  GModule* module = g_module_open(LUMI_VIPS_MODULE_DIR "/vips-heif.so",
+                                  static_cast<GModuleFlags>(G_MODULE_BIND_LAZY | G_MODULE_BIND_LOCAL));
+  if (!module) return false;
+  // Its classes stay registered: the module must stay too.
+  g_module_make_resident(module);
+  vips_block_untrusted_set(TRUE);
   return true;
 }
 

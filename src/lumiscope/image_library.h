@@ -22,6 +22,12 @@ namespace lumi::lumiscope {
 // when it cannot start.
 bool startImageLibrary(const char* argv0, std::string& error);
 
+// Opens libvips' HEIF module, the one module lumiscope reads pictures with (it is not
+// loaded at the start, see image_library.cpp), and blocks its untrusted operations as
+// the others'. True when it was opened now: a file no loader took may be tried again.
+// Call it inside an ImageStep.
+bool openHeifModule();
+
 class ImageStep {
  public:
   // `file`: the file the step reads, which its warnings name (empty for none). Waits

@@ -385,6 +385,26 @@ TEST(PictureNames, AreTheFilesOfThoseNames) {
   fs::remove_all(dir);
 }
 
+// libvips' HEIF reader is a module of its own, opened only when a picture needs it.
+TEST(PictureKinds, HeifIsReadThroughItsModuleOpenedWhenNeeded) {
+  const fs::path dir = fs::temp_directory_path() / ("lumi-heif-" + std::to_string(::getpid()));
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  if (runCommand("convert -size 64x48 xc:'#ff0000' " + quote((dir / "red.heic").string())).code != 0) {
+    fs::remove_all(dir);
+    GTEST_SKIP() << "ImageMagick writes no HEIF here";
+  }
+  const CommandRun r = runCommand(quote((kApps / "lumiscope").string()) + " view --display=png:" +
+                                  quote((dir / "png").string()) + " --once --delay=1 " +
+                                  quote((dir / "red.heic").string()) + " 2>&1");
+  ASSERT_EQ(r.code, 0) << r.output;
+  const uint32_t c = shownColour(dir / "png");
+  EXPECT_GE(c >> 16 & 255, 0xF0u) << std::hex << c;
+  EXPECT_LE(c >> 8 & 255, 0x10u) << std::hex << c;
+  EXPECT_LE(c & 255, 0x10u) << std::hex << c;
+  fs::remove_all(dir);
+}
+
 struct LimitCase {
   const char* picture;  // 64x48: 3072 pixels
   const char* limit;
