@@ -263,6 +263,32 @@ std::vector<uint8_t> resizeFrame(const Frame& frame, int width, int height, int 
   if (fw <= 0 || fh <= 0 || frame.pixels.size() < static_cast<size_t>(fw) * fh) return out;
   width = std::min(width, canvasW);
   height = std::min(height, canvasH);
+  if (fw <= width && fh <= height) {
+    // Enlarged (the usual case: a screen at a whole multiple of its width): each output
+    // pixel is one source pixel, so a row's source columns are worked out once and a row
+    // that repeats the one above is copied whole.
+    std::vector<int> column(static_cast<size_t>(width));
+    for (int x = 0; x < width; ++x) column[static_cast<size_t>(x)] = static_cast<int>(static_cast<int64_t>(x) * fw / width);
+    const size_t rowBytes = static_cast<size_t>(canvasW) * 4;
+    int last = -1;
+    for (int y = 0; y < height; ++y) {
+      const int y0 = static_cast<int>(static_cast<int64_t>(y) * fh / height);
+      uint8_t* o = &out[static_cast<size_t>(y) * rowBytes];
+      if (y0 == last) {
+        std::copy_n(o - rowBytes, static_cast<size_t>(width) * 4, o);
+        continue;
+      }
+      last = y0;
+      const uint32_t* row = &frame.pixels[static_cast<size_t>(y0) * fw];
+      for (int x = 0; x < width; ++x, o += 4) {
+        const uint32_t rgb = row[column[static_cast<size_t>(x)]];
+        o[0] = static_cast<uint8_t>(rgb >> 16);
+        o[1] = static_cast<uint8_t>(rgb >> 8);
+        o[2] = static_cast<uint8_t>(rgb);
+      }
+    }
+    return out;
+  }
   for (int y = 0; y < height; ++y) {
     // Source rows [y0, y1): one when enlarging, all those covered when shrinking.
     const int y0 = static_cast<int>(static_cast<int64_t>(y) * fh / height);

@@ -173,6 +173,19 @@ TEST(TerminalPicture, ResizingRepeatsPixelsUpAndAveragesThemDown) {
   EXPECT_EQ(at(big, 648, 639, 0), 0xFFFFFFu);
   EXPECT_EQ(at(big, 648, 645, 10), 0x000000u);
   EXPECT_EQ(at(big, 648, 10, 490), 0x000000u);
+  // Enlarged by uneven factors, every pixel is the one it stands on: rows that repeat the
+  // row above included.
+  Frame odd;
+  odd.width = 7;
+  odd.height = 5;
+  for (uint32_t i = 0; i < 35; ++i) odd.pixels.push_back(i * 0x2F1B07u & 0xFFFFFFu);
+  const std::vector<uint8_t> uneven = term::resizeFrame(odd, 23, 17, 25, 18);
+  for (int y = 0; y < 18; ++y) {
+    for (int x = 0; x < 25; ++x) {
+      const uint32_t want = x < 23 && y < 17 ? odd.pixels[static_cast<size_t>(y * 5 / 17 * 7 + x * 7 / 23)] : 0;
+      ASSERT_EQ(at(uneven, 25, x, y), want) << x << "," << y;
+    }
+  }
   // Made smaller, a pixel is the mean of those it covers: red and blue make purple.
   Frame stripes;
   stripes.width = 6;
