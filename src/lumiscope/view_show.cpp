@@ -456,6 +456,34 @@ int runViewShow(const ViewShow& show) {
               << std::generic_category().message(errno) << "\n";
     return 2;
   }
+  // The show's files: one name per picture and screen it is converted for (one per
+  // picture shown as it is), made when first needed.
+  std::map<std::string, std::string> names;
+  std::set<std::string> linked;
+  auto planFor = [&](size_t picture, const ShowMachine& m) {
+    ViewOptions options = show.options;
+    options.mode = m.mode;
+    options.once = true;
+    PreparedFile f = planView({show.pictures[picture]}, options, m.facts).files.front();
+    const Placement& p = f.place;
+    std::ostringstream key;
+    key << picture;
+    if (f.convert) key << ":" << p.canvasWidth << "x" << p.canvasHeight << "+" << p.x << "+" << p.y << ":" << p.width << "x" << p.height;
+    auto [found, made] = names.emplace(key.str(), "");
+    if (made) {
+      char name[16];
+      std::snprintf(name, sizeof name, "P%07zu", names.size());
+      found->second = name + fs::path(f.dosName).extension().string();
+    }
+    f.lines.replace(1, f.dosName.size(), found->second);
+    f.dosName = found->second;
+    return PlannedPicture{f, (dir / f.dosName).string()};
+  };
+  // The first picture converts while the front end starts (a terminal may take a moment
+  // to answer its questions).
+  BackgroundConverter converter(show.maxPixels);
+  if (const PlannedPicture p = planFor(0, machines[start]); p.file.convert) converter.want({{p.file, p.target}});
+
   std::string error;
   host::FrontEndOptions frontEndOptions = host.frontEnd;
   frontEndOptions.program = "lumiscope";
@@ -489,29 +517,6 @@ int runViewShow(const ViewShow& show) {
   }
   ShowFrontEnd frontEnd(*display, host.machine.keys, limitNs);
 
-  // The show's files: one name per picture and screen it is converted for (one per
-  // picture shown as it is), made when first needed.
-  std::map<std::string, std::string> names;
-  std::set<std::string> linked;
-  auto planFor = [&](size_t picture, const ShowMachine& m) {
-    ViewOptions options = show.options;
-    options.mode = m.mode;
-    options.once = true;
-    PreparedFile f = planView({show.pictures[picture]}, options, m.facts).files.front();
-    const Placement& p = f.place;
-    std::ostringstream key;
-    key << picture;
-    if (f.convert) key << ":" << p.canvasWidth << "x" << p.canvasHeight << "+" << p.x << "+" << p.y << ":" << p.width << "x" << p.height;
-    auto [found, made] = names.emplace(key.str(), "");
-    if (made) {
-      char name[16];
-      std::snprintf(name, sizeof name, "P%07zu", names.size());
-      found->second = name + fs::path(f.dosName).extension().string();
-    }
-    f.lines.replace(1, f.dosName.size(), found->second);
-    f.dosName = found->second;
-    return PlannedPicture{f, (dir / f.dosName).string()};
-  };
   // A picture shown as it is goes into the show's directory as a link, with the palette
   // files the show reads by its name.
   auto link = [&](const PlannedPicture& p, std::string& why) {
@@ -537,7 +542,6 @@ int runViewShow(const ViewShow& show) {
     return true;
   };
 
-  BackgroundConverter converter(show.maxPixels);
   ShowPosition at{0, start, false};
   ViewKey moved = ViewKey::None;  // how the show came to this picture: skips go on that way
   bool quit = false;
