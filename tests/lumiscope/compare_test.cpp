@@ -4,6 +4,7 @@
 // list and a bad picture are refused.
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <filesystem>
@@ -23,7 +24,7 @@ using testing::quote;
 using testing::runCommand;
 
 TEST(Compare, EachPanelIsThePngSnapshotOfTheSameShowScaled) {
-  const fs::path dir = fs::temp_directory_path() / "lumi-compare";
+  const fs::path dir = fs::temp_directory_path() / ("lumi-compare-" + std::to_string(::getpid()));
   fs::remove_all(dir);
   fs::create_directories(dir);
   // A 640x480 photo-like picture: a diagonal colour ramp with a pale disc (ImageMagick).
