@@ -42,17 +42,24 @@ void Bus::readBlock(uint32_t linear, uint8_t* dst, uint32_t n) {
 }
 
 void Bus::writeBlock(uint32_t linear, const uint8_t* src, uint32_t n) {
-  // Page by page, so a card sees whole runs; the address wraps at 1 MiB as write8 does.
+  // A card sees the whole run on the pages it answers at; the address wraps at 1 MiB as
+  // write8 does.
   while (n > 0) {
     linear &= kMemorySize - 1;
-    const uint32_t pageEnd = (linear / kVideoPageSize + 1) * kVideoPageSize;
-    const uint32_t run = std::min(n, pageEnd - linear);
-    if (linear >= kVideoStart && linear < kVideoEnd) {
-      activity_ += run;
-      if (MemoryDevice* dev = deviceAt(linear)) dev->writeBlock(linear, src, run);
-    } else if (linear < kVideoStart) {
+    uint32_t run = 0;
+    if (linear < kVideoStart) {
+      run = std::min(n, kVideoStart - linear);
       std::memcpy(&memory_[linear], src, run);
-    }  // ROM takes nothing
+    } else if (linear < kVideoEnd) {
+      MemoryDevice* dev = deviceAt(linear);
+      uint32_t end = (linear / kVideoPageSize + 1) * kVideoPageSize;
+      while (end - linear < n && end < kVideoEnd && deviceAt(end) == dev) end += kVideoPageSize;
+      run = std::min(n, end - linear);
+      activity_ += run;
+      if (dev) dev->writeBlock(linear, src, run);
+    } else {
+      run = std::min(n, kMemorySize - linear);  // ROM takes nothing
+    }
     linear += run;
     src += run;
     n -= run;

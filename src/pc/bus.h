@@ -37,8 +37,8 @@ class MemoryDevice {
   virtual bool claims(uint32_t linear) const = 0;
   virtual uint8_t read8(uint32_t linear) = 0;
   virtual void write8(uint32_t linear, uint8_t value) = 0;
-  // n bytes from `linear` on, all within one mapping page; a card whose write path has
-  // a cheap common case overrides it.
+  // n bytes from `linear` on, all on mapping pages this card answers at; a card whose
+  // write path has a cheap common case overrides it.
   virtual void writeBlock(uint32_t linear, const uint8_t* src, uint32_t n) {
     for (uint32_t i = 0; i < n; ++i) write8(linear + i, src[i]);
   }

@@ -18,10 +18,11 @@ constexpr uint8_t kSwitchSense = 0x10;
 }  // namespace
 
 EgaVgaCard::EgaVgaCard(Bus& bus, const AdapterSpec& build) : Adapter(bus, build) {
-  uint32_t planeSize = 0x10000;
-  if (!vga() && build.memoryKb < 128) planeSize = 0x4000;
-  else if (!vga() && build.memoryKb < 256) planeSize = 0x8000;
-  for (auto& p : planes_) p.assign(planeSize, 0);
+  planeShift_ = 16;
+  if (!vga() && build.memoryKb < 128) planeShift_ = 14;
+  else if (!vga() && build.memoryKb < 256) planeShift_ = 15;
+  const uint32_t planeSize = 1u << planeShift_;
+  memory_.assign(4 * planeSize, 0);
   planeMask_ = planeSize - 1;
   // Until the BIOS programs it, the card answers where its monitor type puts it.
   misc_ = static_cast<uint8_t>(misc::kRamEnable | (monochrome() ? 0 : misc::kColourPorts));
@@ -44,11 +45,6 @@ uint8_t EgaVgaCard::memoryCode() const {
   if (vga()) return 3;
   const uint16_t kb = build_.memoryKb;
   return kb >= 256 ? 3 : kb >= 192 ? 2 : kb >= 128 ? 1 : 0;
-}
-
-uint32_t EgaVgaCard::windowBase() const {
-  static constexpr uint32_t kBases[4] = {0xA0000, 0xA0000, 0xB0000, 0xB8000};
-  return kBases[(gc_[gc::kMisc] >> 2) & 3];
 }
 
 uint32_t EgaVgaCard::windowSize() const {

@@ -122,14 +122,22 @@ class EgaVgaCard : public Adapter {
   const std::array<uint8_t, ac::kCount>& attribute() const { return ac_; }
   const std::array<uint8_t, vcrtc::kCount>& crtcRegs() const { return crtc_; }
   const std::array<uint8_t, 256 * 3>& dac() const { return dac_.rgb; }
-  uint8_t plane(int p, uint32_t offset) const { return planes_[p & 3][offset & planeMask_]; }
+  uint8_t plane(int p, uint32_t offset) const { return memory_[quad(offset & planeMask_) + (p & 3)]; }
   const std::array<uint8_t, 4>& latches() const { return latch_; }
 
  private:
+  // Where the four planes' bytes at a plane offset (within the plane) start.
+  uint32_t quad(uint32_t offset) const { return (offset & 3) << planeShift_ | (offset & ~3u); }
+  uint8_t& cell(int p, uint32_t offset) { return memory_[quad(offset) + p]; }
+  uint8_t cell(int p, uint32_t offset) const { return memory_[quad(offset) + p]; }
+
   BeamTiming timing() const;
   BeamTiming computeTiming() const;
   void retimed();
-  uint32_t windowBase() const;
+  uint32_t windowBase() const {
+    static constexpr uint32_t kBases[4] = {0xA0000, 0xA0000, 0xB0000, 0xB8000};
+    return kBases[(gc_[gc::kMisc] >> 2) & 3];
+  }
   uint32_t windowSize() const;
   uint32_t displayLines() const;
   uint32_t memoryAddress(uint32_t ma, uint32_t rowScan) const;
@@ -146,8 +154,9 @@ class EgaVgaCard : public Adapter {
   bool storePlain(PlaneSlot slot, uint8_t value);
   // Write mode 2 into the slot's planes; true when that changed one.
   bool storeMode2(PlaneSlot slot, uint8_t value);
-  // A plain run in chain 4 with all four planes enabled; true when it changed a byte.
-  bool storeChained(uint32_t a, const uint8_t* src, uint32_t n);
+  // A plain run into the planes `planes` at offsets from `offset` on, within the plane;
+  // true when it changed a byte.
+  bool storePlanar(uint8_t planes, uint32_t offset, const uint8_t* src, uint32_t n);
   void writeCrtc(uint8_t value);
   void writeAttribute(uint8_t value);
   bool inCommon(uint16_t port, uint8_t& value);
@@ -166,8 +175,14 @@ class EgaVgaCard : public Adapter {
   std::array<uint8_t, vcrtc::kCount> crtc_{};  // CRTC 0x3?5
   uint8_t crtcIndex_ = 0;                  // 0x3?4
   Dac dac_;                                // VGA only: 0x3C6-0x3C9
-  std::array<std::vector<uint8_t>, 4> planes_;  // video memory
+  // Video memory, the four planes' bytes at one offset side by side (a 32-bit word,
+  // plane p in byte p: the latches load it at once), the offsets in four runs of a
+  // plane's size by their remainder mod 4. Chain 4 puts byte a in plane a mod 4 at
+  // offset a rounded down to four: in the first run, at index a, so that a run of
+  // chain-4 bytes is a run of memory.
+  std::vector<uint8_t> memory_;
   uint32_t planeMask_ = 0xFFFF;            // plane size minus one
+  uint8_t planeShift_ = 16;                // log2 of the plane size
   std::array<uint8_t, 4> latch_{};         // filled by every CPU read
   // Beam timing from the CRTC, sequencer and clock registers, kept until one of them
   // changes: programs poll the status port in tight loops.

@@ -21,7 +21,7 @@ uint8_t EgaVgaCard::read8(uint32_t linear) {
     plane = (plane & 2) | static_cast<int>(a & 1);
   }
   offset &= planeMask_;
-  for (int p = 0; p < 4; ++p) latch_[p] = planes_[p][offset];
+  std::memcpy(latch_.data(), &memory_[quad(offset)], 4);
   if (!(gc_[gc::kMode] & gc::kReadMode1)) return latch_[plane];
   // Colour compare: a bit is set where every plane that counts matches the colour.
   uint8_t match = 0xFF;
@@ -65,30 +65,40 @@ EgaVgaCard::PlaneSlot EgaVgaCard::writeSlot(uint32_t a) const {
   return slot;
 }
 
-bool EgaVgaCard::storePlain(PlaneSlot slot, uint8_t value) {
-  bool changed = false;
-  for (int p = 0; p < 4; ++p) {
-    if (!((slot.planes >> p) & 1)) continue;
-    uint8_t& cell = planes_[p][slot.offset];
-    changed |= cell != value;
-    cell = value;
+namespace {
+
+// Byte p all ones for each bit p of `planes`.
+constexpr auto kPlaneBytes = [] {
+  std::array<uint32_t, 16> t{};
+  for (uint32_t v = 0; v < 16; ++v) {
+    for (uint32_t p = 0; p < 4; ++p) t[v] |= ((v >> p) & 1) * (0xFFu << (8 * p));
   }
-  return changed;
+  return t;
+}();
+
+// Puts the bytes of `value` that `keep` selects into the 32-bit word at `at`; true
+// when that changed it.
+bool storeWord(uint8_t* at, uint32_t value, uint32_t keep) {
+  uint32_t old;
+  std::memcpy(&old, at, 4);
+  const uint32_t now = (old & ~keep) | (value & keep);
+  std::memcpy(at, &now, 4);
+  return now != old;
+}
+
+}  // namespace
+
+bool EgaVgaCard::storePlain(PlaneSlot slot, uint8_t value) {
+  return storeWord(&memory_[quad(slot.offset)], value * 0x01010101u, kPlaneBytes[slot.planes & 15]);
 }
 
 // Write mode 2, the 16-colour writers' way for every pixel: each plane's byte is one bit
 // of the value spread out, through the logical function and the bit mask. The four
 // planes are worked out at once in the bytes of one word, byte p for plane p.
 bool EgaVgaCard::storeMode2(PlaneSlot slot, uint8_t value) {
-  const uint32_t latch = latch_[0] | latch_[1] << 8 | latch_[2] << 16 | uint32_t{latch_[3]} << 24;
-  static constexpr auto kSpread = [] {
-    std::array<uint32_t, 16> t{};
-    for (uint32_t v = 0; v < 16; ++v) {
-      for (uint32_t p = 0; p < 4; ++p) t[v] |= ((v >> p) & 1) * (0xFFu << (8 * p));
-    }
-    return t;
-  }();
-  uint32_t data = kSpread[value & 0x0F];
+  uint32_t latch;
+  std::memcpy(&latch, latch_.data(), 4);
+  uint32_t data = kPlaneBytes[value & 0x0F];
   switch ((gc_[gc::kRotate] >> 3) & 3) {
     case 1: data &= latch; break;
     case 2: data |= latch; break;
@@ -97,15 +107,7 @@ bool EgaVgaCard::storeMode2(PlaneSlot slot, uint8_t value) {
   }
   const uint32_t mask = gc_[gc::kBitMask] * 0x01010101u;
   const uint32_t result = (data & mask) | (latch & ~mask);
-  bool changed = false;
-  for (int p = 0; p < 4; ++p) {
-    if (!((slot.planes >> p) & 1)) continue;
-    const auto v = static_cast<uint8_t>(result >> (8 * p));
-    uint8_t& cell = planes_[p][slot.offset];
-    changed |= cell != v;
-    cell = v;
-  }
-  return changed;
+  return storeWord(&memory_[quad(slot.offset)], result, kPlaneBytes[slot.planes & 15]);
 }
 
 void EgaVgaCard::write8(uint32_t linear, uint8_t value) {
@@ -144,9 +146,9 @@ void EgaVgaCard::write8(uint32_t linear, uint8_t value) {
         result = aluAndMask(p, srFill, rotated & bitMask);
         break;
     }
-    uint8_t& cell = planes_[p][offset];
-    changed |= cell != result;
-    cell = result;
+    uint8_t& at = cell(p, offset);
+    changed |= at != result;
+    at = result;
   }
   if (changed) touched();
 }
@@ -163,71 +165,30 @@ void EgaVgaCard::writeBlock(uint32_t linear, const uint8_t* src, uint32_t n) {
   }
   const uint32_t a = linear - windowBase();
   const bool chain4 = vga() && (seq_[seq::kMemoryMode] & seq::kChain4);
-  const bool inPlane = (a & planeMask_) + n <= planeMask_ + 1;  // no wrap at the plane's end
+  const uint32_t at = a & planeMask_;
+  const bool inPlane = at + n <= planeMask_ + 1;  // no wrap at the plane's end
   bool changed = false;
   if (chain4 && mapMask == 0x0F && inPlane) {
-    changed = storeChained(a, src, n);
+    // Byte a + i in plane (a + i) mod 4 at offset a + i rounded down: index a + i.
+    uint8_t* cells = &memory_[at];
+    changed = std::memcmp(cells, src, n) != 0;
+    std::memcpy(cells, src, n);
   } else if (!chain4 && (seq_[seq::kMemoryMode] & seq::kNoOddEven) && inPlane) {
-    // Planar: the run goes as it is into every plane the map mask picks.
-    for (int p = 0; p < 4; ++p) {
-      if (!((mapMask >> p) & 1)) continue;
-      uint8_t* cells = &planes_[p][a & planeMask_];
-      changed = changed || std::memcmp(cells, src, n) != 0;
-      std::memcpy(cells, src, n);
-    }
+    changed = storePlanar(mapMask, at, src, n);
   } else {
     for (uint32_t i = 0; i < n; ++i) changed |= storePlain(writeSlot(a + i), src[i]);
   }
   if (changed) touched();
 }
 
-// Chain 4 with every plane enabled: byte a + i goes to plane (a + i) mod 4 at offset
-// (a + i) rounded down to four, so four bytes in a row share one offset.
-bool EgaVgaCard::storeChained(uint32_t a, const uint8_t* src, uint32_t n) {
-  uint8_t diff = 0;
-  uint32_t i = 0;
-  auto one = [&](uint32_t at, uint8_t v) {
-    uint8_t& cell = planes_[at & 3][(at & ~3u) & planeMask_];
-    diff |= static_cast<uint8_t>(cell ^ v);
-    cell = v;
-  };
-  for (; i < n && ((a + i) & 3) != 0; ++i) one(a + i, src[i]);
-  uint8_t* const p0 = planes_[0].data();
-  uint8_t* const p1 = planes_[1].data();
-  uint8_t* const p2 = planes_[2].data();
-  uint8_t* const p3 = planes_[3].data();
-  if constexpr (std::endian::native == std::endian::little) {
-    // Sixteen bytes a step in four lanes of four: lane k holds the bytes for offset
-    // o + 4k, plane p's in its byte p; each plane takes the low byte of its lanes and
-    // keeps its three bytes between them.
-    using Lanes = uint32_t __attribute__((vector_size(16)));
-    Lanes differs{};
-    for (; i + 16 <= n; i += 16) {
-      const uint32_t o = (a + i) & planeMask_;
-      Lanes in;
-      std::memcpy(&in, src + i, sizeof in);
-      for (uint8_t* plane : {p0, p1, p2, p3}) {
-        Lanes old;
-        std::memcpy(&old, plane + o, sizeof old);
-        const Lanes now = (old & ~0xFFu) | (in & 0xFFu);
-        differs |= old ^ now;
-        std::memcpy(plane + o, &now, sizeof now);
-        in >>= 8;
-      }
-    }
-    diff |= static_cast<uint8_t>((differs[0] | differs[1] | differs[2] | differs[3]) != 0);
+// Planar: the run goes as it is into every plane the mask picks.
+bool EgaVgaCard::storePlanar(uint8_t planes, uint32_t offset, const uint8_t* src, uint32_t n) {
+  const uint32_t keep = kPlaneBytes[planes & 15];
+  bool changed = false;
+  for (uint32_t i = 0; i < n; ++i) {
+    changed |= storeWord(&memory_[quad(offset + i)], src[i] * 0x01010101u, keep);
   }
-  for (; i + 4 <= n; i += 4) {
-    const uint32_t o = (a + i) & planeMask_;
-    const uint8_t* s = src + i;
-    diff |= static_cast<uint8_t>((p0[o] ^ s[0]) | (p1[o] ^ s[1]) | (p2[o] ^ s[2]) | (p3[o] ^ s[3]));
-    p0[o] = s[0];
-    p1[o] = s[1];
-    p2[o] = s[2];
-    p3[o] = s[3];
-  }
-  for (; i < n; ++i) one(a + i, src[i]);
-  return diff != 0;
+  return changed;
 }
 
 }  // namespace lumi::pc

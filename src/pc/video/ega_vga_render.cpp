@@ -64,8 +64,8 @@ void EgaVgaCard::renderTextScreen(host::Frame& out) const {
     for (int c = 0; c < cells.cols; ++c) {
       const uint32_t at = ((start + r * pitch + c) * 2) & planeMask_;
       const size_t i = static_cast<size_t>(r) * cells.cols + c;
-      cells.chars[i] = planes_[0][at];
-      cells.attrs[i] = planes_[1][at];
+      cells.chars[i] = cell(0, at);
+      cells.attrs[i] = cell(1, at);
     }
   }
   const uint8_t mode = ac_[ac::kModeControl];
@@ -161,7 +161,7 @@ void EgaVgaCard::renderGraphicsScreen(host::Frame& out) const {
       const uint32_t row = start * 4 + static_cast<uint32_t>(y) * crtc_[vcrtc::kOffset] * 8u;
       for (int x = 0; x < width; ++x) {
         const uint32_t a = row + static_cast<uint32_t>(x);
-        px[x] = colours[planes_[a & 3][(a & ~3u) & planeMask_]];
+        px[x] = colours[cell(static_cast<int>(a & 3), (a & ~3u) & planeMask_)];
       }
     }
     return;
@@ -183,11 +183,11 @@ void EgaVgaCard::renderGraphicsScreen(host::Frame& out) const {
                           planeMask_;
       uint64_t lanes;
       if (cgaPixels) {
-        lanes = cgaPairLanes(planes_[0][at], planes_[1][at]) |
-                cgaPairLanes(planes_[2][at], planes_[3][at]) << 2;
+        lanes = cgaPairLanes(cell(0, at), cell(1, at)) |
+                cgaPairLanes(cell(2, at), cell(3, at)) << 2;
       } else {
-        lanes = kSpread.lanes[planes_[0][at]] | kSpread.lanes[planes_[1][at]] << 1 |
-                kSpread.lanes[planes_[2][at]] << 2 | kSpread.lanes[planes_[3][at]] << 3;
+        lanes = kSpread.lanes[cell(0, at)] | kSpread.lanes[cell(1, at)] << 1 |
+                kSpread.lanes[cell(2, at)] << 2 | kSpread.lanes[cell(3, at)] << 3;
       }
       const int x0 = c * 8 - pan;
       for (int i = 0; i < 8; ++i) {

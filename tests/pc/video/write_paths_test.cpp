@@ -178,6 +178,46 @@ TEST(FastWrites, CgaRunsChargeAndShowWhatByteByByteDoes) {
   }
 }
 
+// A run through the bus reaches memory and every card as its bytes written one by one
+// do: runs over several pages of one card, from one card onto another or none, from
+// ordinary memory into the video region, into the ROM and around the 1 MiB wrap.
+TEST(FastWrites, BusRunsLandWhereTheirBytesLand) {
+  std::mt19937 rng(7);
+  for (const char* profile : {"mda+vga", "herc+cga", "mda+ega"}) {
+    SCOPED_TRACE(profile);
+    VideoMachine runs(profile);
+    VideoMachine bytes(profile);
+    for (const uint8_t mode : {0x13, 0x12, 0x04, 0x03}) {
+      for (VideoMachine* v : {&runs, &bytes}) {
+        v->useMono(false);
+        v->bios->setMode(mode);
+      }
+      for (int step = 0; step < 40; ++step) {
+        const uint32_t starts[] = {0xA0000, 0x9F000, 0xAF000, 0xB0000, 0xB7000, 0xBF000, 0xFF000};
+        const uint32_t at = starts[rng() % std::size(starts)] + rng() % 0x2000;
+        const uint32_t n = rng() % 3 == 0 ? rng() % 16 : rng() % 0x3000;
+        std::vector<uint8_t> data(n);
+        for (auto& b : data) b = static_cast<uint8_t>(rng());
+        runs.bus.writeBlock(at, data.data(), n);
+        for (uint32_t i = 0; i < n; ++i) bytes.bus.write8(at + i, data[i]);
+      }
+      SCOPED_TRACE(::testing::Message() << "mode " << int(mode));
+      EXPECT_EQ(runs.bus.activity(), bytes.bus.activity());
+      EXPECT_EQ(runs.clock.now(), bytes.clock.now());
+      for (uint32_t a = 0; a < 0x10000; ++a) {
+        if (*runs.bus.ram(0x90000 + a) != *bytes.bus.ram(0x90000 + a) || *runs.bus.ram(a) != *bytes.bus.ram(a)) {
+          ADD_FAILURE() << "memory at " << a;
+          break;
+        }
+      }
+      for (size_t c = 0; c < runs.cards.size(); ++c) {
+        EXPECT_EQ(runs.render(c).pixels, bytes.render(c).pixels) << "card " << c;
+      }
+      if (::testing::Test::HasFailure()) return;
+    }
+  }
+}
+
 TEST(FastWrites, DriverRowsReadWhatByteByByteReads) {
   Pair m("vga");
   DriverCard fast(m.fast.bus);
