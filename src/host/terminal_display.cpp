@@ -471,12 +471,25 @@ void TerminalDisplay::readInput() {
   for (int guard = 0; guard < 256; ++guard) {
     wint_t wc = 0;
     const int r = get_wch(&wc);
-    if (r == ERR) return;
+    if (r == ERR) {
+      // No key, or no terminal any more: ncurses tells the two apart by neither.
+      pollfd in{STDIN_FILENO, POLLIN, 0};
+      if (!gone_ && ::poll(&in, 1, 0) > 0 && (in.revents & (POLLHUP | POLLERR | POLLNVAL)) != 0) hungUp();
+      return;
+    }
     if (r == OK && wc == 0x1B) {
       readAfterEsc();
     } else {
       type(r, wc);
     }
+  }
+}
+
+void TerminalDisplay::hungUp() {
+  gone_ = true;
+  if (!closeSent_) {
+    closeSent_ = true;
+    handle({term::KeyAction::Kind::Close, {}});
   }
 }
 
@@ -559,7 +572,7 @@ void TerminalDisplay::tick(uint64_t, const FrameSource& screens) {
     screenshotWanted_ = false;
     takeScreenshot(screens);
   }
-  draw(screens, false);
+  if (!gone_) draw(screens, false);
 }
 
 void TerminalDisplay::finish(uint64_t, const FrameSource& screens, int exitCode) {
@@ -761,6 +774,10 @@ void TerminalDisplay::writeOut(const std::string& bytes) {
     if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
       pollfd out{STDOUT_FILENO, POLLOUT, 0};
       if (::poll(&out, 1, kWriteWaitMs) > 0 || errno == EINTR) continue;
+    }
+    if (n < 0 && (errno == EIO || errno == ENXIO || errno == EPIPE)) {
+      hungUp();
+      return;
     }
     if (n <= 0) {
       // Cut off: what the terminal shows is not known, so the next draw is whole.

@@ -63,6 +63,9 @@ class TerminalDisplay final : public Display {
   };
 
   void readInput();
+  // The terminal went away (its other end closed, reads and writes fail): the program is
+  // closed as at SIGHUP, and nothing more is drawn.
+  void hungUp();
   // One key read from ncurses (r as get_wch gave it).
   void type(int r, wint_t wc);
   // After an Esc: the terminal's Alt, a report taken out, or keys.
@@ -117,6 +120,7 @@ class TerminalDisplay final : public Display {
   bool forceDraw_ = true;                         // redraw everything at the next chance
   bool screenshotWanted_ = false;                 // F12 was pressed
   bool closeSent_ = false;                        // a close signal became a Close key
+  bool gone_ = false;                             // the terminal hung up: nothing is drawn
   int screenshots_ = 0;                           // screenshots written (for numbering)
   Clock::time_point lastRead_{};                  // last look at the terminal's input
   Clock::time_point lastTick_{};                  // last tick that did any work
