@@ -102,6 +102,14 @@ class Display {
   virtual bool live() const { return false; }
   // False for front ends whose tick does nothing: the machine then stops calling it.
   virtual bool wantsTicks() const { return true; }
+  // The program has done its work once and starts it again from the top (a slide show's
+  // script). True when the front end wants no more of it (a recording of one round): the
+  // program then ends as it would at a key.
+  virtual bool roundDone(uint64_t machineNs, const FrameSource& screens) {
+    (void)machineNs;
+    (void)screens;
+    return false;
+  }
 };
 
 }  // namespace lumi::host

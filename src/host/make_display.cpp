@@ -34,7 +34,12 @@ std::unique_ptr<Display> makeDisplay(const std::string& choice, const FrontEndOp
   try {
     if (choice == "none") return std::make_unique<NoneDisplay>();
     if (choice.rfind("png:", 0) == 0) return std::make_unique<PngDisplay>(choice.substr(4));
-    if (choice.rfind("gif:", 0) == 0) return std::make_unique<GifDisplay>(choice.substr(4));
+    if (choice.rfind("gif:", 0) == 0) {
+      const std::optional<GifTarget> gif = parseGifTarget(choice.substr(4), error);
+      if (!gif) return nullptr;
+      if (gif->aspect) return std::make_unique<GifPicturesDisplay>(gif->file, options.program);
+      return std::make_unique<GifDisplay>(gif->file);
+    }
     if (choice == "window") return std::make_unique<SdlDisplay>(options);
     if (choice == "terminal") return std::make_unique<TerminalDisplay>(options);
     if (!choice.empty()) {

@@ -34,6 +34,15 @@ inline Placement monitorArea(int areaW, int areaH) {
   return p;
 }
 
+// The smallest 4:3 area as wide as width and as high as height; its width a multiple of
+// four, so that the height is whole. Pictures rendered or recorded at the monitor's
+// shape take this size.
+inline void fourThreeSize(int width, int height, int& outWidth, int& outHeight) {
+  const int w = std::max(width, (height * 4 + 2) / 3);
+  outWidth = (w + 3) / 4 * 4;
+  outHeight = outWidth / 4 * 3;
+}
+
 // A picture of pictureW x pictureH in an area of areaW x areaH: the monitor's area and
 // the whole-pixel enlargement that goes before the smooth step.
 inline Placement placePicture(int pictureW, int pictureH, int areaW, int areaH) {

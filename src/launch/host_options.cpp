@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/gif_display.h"
+
 namespace lumi::launch {
 
 // The host side works in the virtual PC's terms throughout.
@@ -161,6 +163,8 @@ HostOptionsResult parseHostOptions(const std::vector<std::string>& args,
       if (!known) {
         return fail("unknown display", "one of window, terminal, png:DIR, gif:FILE, none");
       }
+      std::string why;
+      if (value.rfind("gif:", 0) == 0 && !host::parseGifTarget(value.substr(4), why)) return fail(why);
       o.display = value;
     } else if (name == "--keys") {
       keyText += value + "\n";
@@ -254,7 +258,8 @@ std::string hostOptionsHelp() {
       "                         ega-mono, cga, pcjr, herc, herc-plus, incolor, mda, mda+cga,\n"
       "                         mda+ega, mda+vga, herc+cga, vga+mda, cga+herc, unknown\n"
       "  --display=KIND         window, terminal, png:DIR (snapshots), gif:FILE (the run as\n"
-      "                         an animated GIF) or none\n"
+      "                         an animated GIF; gif:FILE,aspect: its pictures only, one\n"
+      "                         round, at the monitor's 4:3 shape) or none\n"
       "  --keys=SCRIPT          scripted keys, e.g. --keys='wait:500 \"abc\" Enter Esc'\n"
       "  --keys-file=FILE       scripted keys from a file\n"
       "  --clock=real|virtual   machine clock (virtual by default with png, gif and none)\n"

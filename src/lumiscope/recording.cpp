@@ -11,63 +11,13 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <unordered_map>
 
 #include "lumiscope/image_library.h"
-#include "lumiscope/render.h"
 #include "lumiscope/scale.h"
 
 namespace lumi::lumiscope {
 
 namespace {
-
-// The screen as it is kept: palette indices where it has at most 256 colours.
-RecordedScreen keep(const host::Frame& f) {
-  RecordedScreen s;
-  s.width = f.width;
-  s.height = f.height;
-  s.pixels.resize(f.pixels.size());
-  std::unordered_map<uint32_t, uint8_t> index;
-  uint32_t last = 0;
-  uint8_t lastIndex = 0;
-  bool any = false;
-  for (size_t i = 0; i < f.pixels.size(); ++i) {
-    const uint32_t c = f.pixels[i] & 0xFFFFFF;
-    if (!any || c != last) {
-      auto at = index.find(c);
-      if (at == index.end()) {
-        if (s.palette.size() == 256) {
-          s.palette.clear();
-          s.pixels.resize(f.pixels.size() * 3);
-          for (size_t k = 0; k < f.pixels.size(); ++k) {
-            s.pixels[k * 3] = static_cast<uint8_t>(f.pixels[k] >> 16);
-            s.pixels[k * 3 + 1] = static_cast<uint8_t>(f.pixels[k] >> 8);
-            s.pixels[k * 3 + 2] = static_cast<uint8_t>(f.pixels[k]);
-          }
-          return s;
-        }
-        at = index.emplace(c, static_cast<uint8_t>(s.palette.size())).first;
-        s.palette.push_back(c);
-      }
-      any = true;
-      last = c;
-      lastIndex = at->second;
-    }
-    s.pixels[i] = lastIndex;
-  }
-  return s;
-}
-
-// The GIF frames a screen takes: the running total of the time is rounded, so that the
-// delays add up to the time the screens stood, and a time longer than a frame can carry
-// is shared out over several.
-std::vector<uint32_t> delaysCs(uint64_t fromMs, uint64_t stoodMs) {
-  const uint64_t cs = (fromMs + stoodMs + 5) / 10 - (fromMs + 5) / 10;
-  const uint64_t parts = std::max<uint64_t>(1, (cs + kMaxFrameCs - 1) / kMaxFrameCs);
-  std::vector<uint32_t> out;
-  for (uint64_t i = 0; i < parts; ++i) out.push_back(static_cast<uint32_t>(cs / parts + (i < cs % parts ? 1 : 0)));
-  return out;
-}
 
 // The target libvips writes through: the bytes go to the safe file, the first failure is
 // kept (libvips' GIF writer does not pass every failed write on).
@@ -168,27 +118,7 @@ std::error_code startRecording(Recording& recording, const std::filesystem::path
 }
 
 bool recordScreen(Recording& recording, const host::Frame& screen, uint64_t stoodMs) {
-  if (screen.width <= 0 || screen.height <= 0 ||
-      screen.pixels.size() != static_cast<size_t>(screen.width) * static_cast<size_t>(screen.height)) {
-    return true;
-  }
-  uint64_t fromMs = 0;
-  for (const RecordedScreen& s : recording.screens) fromMs += s.stoodMs;
-  const size_t frames = delaysCs(fromMs, stoodMs).size();
-  if (recording.frames + frames > kMaxRecordedFrames) return false;
-  recording.screens.push_back(keep(screen));
-  recording.screens.back().stoodMs = stoodMs;
-  recording.frames += frames;
-  return true;
-}
-
-void recordingSize(const Recording& recording, int& width, int& height) {
-  int w = 640, h = 480;
-  for (const RecordedScreen& s : recording.screens) {
-    w = std::max(w, s.width);
-    h = std::max(h, s.height);
-  }
-  renderedSize(RenderSize{}, w, h, width, height);
+  return host::recordScreen(recording, screen, stoodMs);
 }
 
 bool finishRecording(Recording& recording, std::string& error) {
@@ -203,7 +133,7 @@ bool finishRecording(Recording& recording, std::string& error) {
   if (!recording.file.isOpen()) return fail("the recording was not started");
   if (recording.screens.empty()) return fail("no picture was shown");
   int width = 0, height = 0;
-  recordingSize(recording, width, height);
+  host::recordingSize(recording, width, height);
   const ImageStep step;
 
   // The frames, each the page of a screen; a screen that stands long takes several.
@@ -211,7 +141,7 @@ bool finishRecording(Recording& recording, std::string& error) {
   std::vector<int> delaysMs;
   uint64_t fromMs = 0;
   for (size_t i = 0; i < recording.screens.size(); ++i) {
-    for (const uint32_t cs : delaysCs(fromMs, recording.screens[i].stoodMs)) {
+    for (const uint32_t cs : host::frameDelaysCs(fromMs, recording.screens[i].stoodMs)) {
       pages.screenOf.push_back(i);
       delaysMs.push_back(static_cast<int>(cs * 10));
     }

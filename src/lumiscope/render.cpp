@@ -26,6 +26,7 @@
 #include <sstream>
 #include <thread>
 
+#include "host/placement.h"
 #include "host/safe_file.h"
 #include "lumiscope/command_words.h"
 #include "lumiscope/compare.h"
@@ -156,13 +157,9 @@ void renderedSize(const RenderSize& size, int width, int height, int& outWidth, 
       outWidth = width;
       outHeight = height;
       break;
-    case RenderSize::Kind::FourThree: {
-      // Widths in fours keep the height whole.
-      const int w = std::max(width, (height * 4 + 2) / 3);
-      outWidth = (w + 3) / 4 * 4;
-      outHeight = outWidth / 4 * 3;
+    case RenderSize::Kind::FourThree:
+      host::fourThreeSize(width, height, outWidth, outHeight);
       break;
-    }
     case RenderSize::Kind::Exact:
       outWidth = size.width;
       outHeight = size.height;

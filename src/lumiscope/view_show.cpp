@@ -17,6 +17,7 @@
 #include <sstream>
 #include <utility>
 
+#include "host/gif_display.h"
 #include "host/make_display.h"
 #include "host/null_display.h"
 #include "host/pc_keys.h"
@@ -488,13 +489,19 @@ int runViewShow(const ViewShow& show) {
   host::FrontEndOptions frontEndOptions = host.frontEnd;
   frontEndOptions.program = "lumiscope";
   frontEndOptions.printLastScreen = false;
-  // A GIF of the show records its pictures only, each as it stood at last, for one round:
-  // the PCs run unseen and the recording takes each picture when its run ends.
+  // A GIF of the show records its pictures only (with ",aspect" or without), each as it
+  // stood at last, for one round: the PCs run unseen and the recording takes each
+  // picture when its run ends.
   const bool recording = host.display.rfind("gif:", 0) == 0;
   Recording record;
   std::unique_ptr<host::Display> display;
   if (recording) {
-    const fs::path file = host.display.substr(4);
+    const std::optional<host::GifTarget> target = host::parseGifTarget(host.display.substr(4), error);
+    if (!target) {
+      std::cerr << me << ": " << error << "\n";
+      return 2;
+    }
+    const fs::path file = target->file;
     if (const std::error_code ec = startRecording(record, file)) {
       std::cerr << me << ": " << host::writeFailure(file, ec) << "\n";
       return 2;

@@ -253,6 +253,8 @@ void RunScript(SlideShow& s) {
   pc::Console& con = s.pc.console();
   for (;;) {
     if (TextEof(s.pc, show.scriptFile)) {
+      // A front end that records one round has it all.
+      if (s.pc.display().roundDone(s.pc.clock().now(), s.pc)) return;
       TextReopen(s.pc, show.scriptFile, show.scriptFileName);
       if (show.output.dualScreen) {
         textBack(s);
