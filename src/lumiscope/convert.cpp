@@ -207,6 +207,46 @@ bool shrink(const PictureFile& f, const Header& h, const Placement& p, VipsImage
   return true;
 }
 
+// The file as libvips reads it in a conversion that may be cancelled: a read or seek
+// fails once the conversion is not wanted, so that the decoder stops within a piece of
+// the file instead of at its end.
+struct CancellableRead {
+  int fd = -1;
+  gint64 at = 0;
+  gint64 size = 0;
+  const std::atomic<bool>* cancelled = nullptr;
+};
+
+gint64 readCancellable(VipsSourceCustom*, void* buffer, gint64 length, gpointer data) {
+  auto* r = static_cast<CancellableRead*>(data);
+  if (length < 0 || r->cancelled->load()) return -1;
+  for (;;) {
+    const ssize_t n = ::pread(r->fd, buffer, static_cast<size_t>(length), static_cast<off_t>(r->at));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return -1;
+    r->at += n;
+    return n;
+  }
+}
+
+gint64 seekCancellable(VipsSourceCustom*, gint64 offset, int whence, gpointer data) {
+  auto* r = static_cast<CancellableRead*>(data);
+  if (r->cancelled->load()) return -1;
+  const gint64 to = whence == SEEK_SET ? offset : whence == SEEK_CUR ? r->at + offset : whence == SEEK_END ? r->size + offset : -1;
+  if (to < 0) return -1;
+  r->at = to;
+  return to;
+}
+
+// libvips' progress on the image it is computing (the writer's own, downstream of the one
+// the progress is asked of): a conversion no longer wanted is killed there, and fails at
+// the next piece of work.
+void stopWhenCancelled(VipsImage*, VipsProgress* progress, gpointer cancelled) {
+  if (static_cast<const std::atomic<bool>*>(cancelled)->load() && progress && progress->im) {
+    vips_image_set_kill(progress->im, TRUE);
+  }
+}
+
 }  // namespace
 
 bool probePicture(const std::string& path, uint64_t maxPixels, ViewPicture& picture, std::string& error) {
@@ -222,7 +262,8 @@ bool probePicture(const std::string& path, uint64_t maxPixels, ViewPicture& pict
   return true;
 }
 
-bool convertPicture(const PreparedFile& file, uint64_t maxPixels, const std::string& target, std::string& error) {
+bool convertPicture(const PreparedFile& file, uint64_t maxPixels, const std::string& target, std::string& error,
+                    const std::atomic<bool>* cancelled) {
   const Placement& p = file.place;
   error.clear();
   if (p.width <= 0 || p.height <= 0 || p.canvasWidth > 65535 || p.canvasHeight > 65535) {
@@ -232,11 +273,21 @@ bool convertPicture(const PreparedFile& file, uint64_t maxPixels, const std::str
   const ImageStep step(file.source);
   // Opened and judged again: the file may have changed since it was probed.
   PictureFile f;
+  CancellableRead reading;  // outlives h's source
   Header h;
   if (!openPicture(file.source, f, error) || !readHeader(f, maxPixels, h, error)) return false;
   if (h.kind != SourceKind::Convert) {
     error = "changed while it was waiting to be shown";
     return false;
+  }
+  struct stat st {};
+  if (cancelled && h.source && ::fstat(f.fd, &st) == 0) {
+    VipsSourceCustom* custom = vips_source_custom_new();
+    reading = {f.fd, 0, st.st_size, cancelled};
+    g_signal_connect(custom, "read", G_CALLBACK(readCancellable), &reading);
+    g_signal_connect(custom, "seek", G_CALLBACK(seekCancellable), &reading);
+    g_object_unref(h.source);
+    h.source = VIPS_SOURCE(custom);
   }
   VipsImage* context = vips_image_new();
   VipsImage** t = reinterpret_cast<VipsImage**>(vips_object_local_array(VIPS_OBJECT(context), 5));
@@ -250,9 +301,13 @@ bool convertPicture(const PreparedFile& file, uint64_t maxPixels, const std::str
       opaque = t[2];
     }
     ok = ok && vips_cast_uchar(opaque, &t[3], nullptr) == 0 &&
-         vips_embed(t[3], &t[4], p.x, p.y, p.canvasWidth, p.canvasHeight, "extend", VIPS_EXTEND_BLACK, nullptr) == 0 &&
-         vips_gifsave(t[4], target.c_str(), "bitdepth", bitDepthFor(file.colours), "dither", 1.0, "effort", 4,
-                      nullptr) == 0;
+         vips_embed(t[3], &t[4], p.x, p.y, p.canvasWidth, p.canvasHeight, "extend", VIPS_EXTEND_BLACK, nullptr) == 0;
+    if (ok && cancelled) {
+      vips_image_set_progress(t[4], TRUE);
+      g_signal_connect(t[4], "eval", G_CALLBACK(stopWhenCancelled), const_cast<std::atomic<bool>*>(cancelled));
+    }
+    ok = ok && vips_gifsave(t[4], target.c_str(), "bitdepth", bitDepthFor(file.colours), "dither", 1.0, "effort", 4,
+                            nullptr) == 0;
     if (!ok) error = imageFailure("cannot be decoded");
   }
   g_object_unref(context);

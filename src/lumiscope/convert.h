@@ -13,6 +13,8 @@
 #include <cstdint>
 #include <string>
 
+#include <atomic>
+
 #include "lumiscope/image_library.h"
 #include "lumiscope/view_plan.h"
 
@@ -32,7 +34,9 @@ inline constexpr int64_t kMaxPictureBytes = int64_t{1} << 30;
 bool probePicture(const std::string& path, uint64_t maxPixels, ViewPicture& picture, std::string& error);
 
 // Writes the GIF of `file` (its place and colours) to `target`, an image step of its own. False with the reason
-// when the source cannot be decoded or the target written.
-bool convertPicture(const PreparedFile& file, uint64_t maxPixels, const std::string& target, std::string& error);
+// when the source cannot be decoded or the target written. Once `cancelled` holds, the conversion stops at its
+// next piece of work and fails.
+bool convertPicture(const PreparedFile& file, uint64_t maxPixels, const std::string& target, std::string& error,
+                    const std::atomic<bool>* cancelled = nullptr);
 
 }  // namespace lumi::lumiscope

@@ -16,6 +16,7 @@ BackgroundConverter::~BackgroundConverter() {
     stopping_ = true;
     queue_.clear();
   }
+  cancelled_ = true;
   changed_.notify_all();
   worker_.join();
 }
@@ -53,7 +54,7 @@ void BackgroundConverter::work() {
     inHand_ = job.target;
     hold.unlock();
     ConvertOutcome result;
-    result.ok = convertPicture(job.file, maxPixels_, job.target, result.error);
+    result.ok = convertPicture(job.file, maxPixels_, job.target, result.error, &cancelled_);
     hold.lock();
     inHand_.clear();
     done_[job.target] = std::move(result);

@@ -3,6 +3,7 @@
 // the first picture shows without waiting for the others.
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
@@ -33,7 +34,8 @@ struct ConvertOutcome {
 class BackgroundConverter {
  public:
   explicit BackgroundConverter(uint64_t maxPixels);
-  // Waits for the conversion in hand, if any; what is still queued is dropped.
+  // Stops the conversion in hand, if any, and waits for it to give up; what is still
+  // queued is dropped.
   ~BackgroundConverter();
   BackgroundConverter(const BackgroundConverter&) = delete;
   BackgroundConverter& operator=(const BackgroundConverter&) = delete;
@@ -54,6 +56,7 @@ class BackgroundConverter {
   std::string inHand_;                             // target being converted, "" for none
   std::map<std::string, ConvertOutcome> done_;     // by target
   bool stopping_ = false;
+  std::atomic<bool> cancelled_{false};             // the conversion in hand is not wanted
   std::thread worker_;                             // started last
 };
 

@@ -1,7 +1,9 @@
-// A program in the terminal front end whose terminal goes away (the other end of its
-// pseudo-terminal closed) ends soon after, as at SIGHUP, whether the terminal was the
-// program's controlling terminal (SIGHUP comes) or not (reads and writes only fail):
-// lumiscope view, its scratch directory gone with it, vpslides and vpsetup alike.
+// Programs in the terminal front end, on a pseudo-terminal, ending when they should: one
+// whose terminal goes away (the other end closed) ends soon after, as at SIGHUP, whether
+// the terminal was the program's controlling terminal (SIGHUP comes) or not (reads and
+// writes only fail): lumiscope view, its scratch directory gone with it, vpslides and
+// vpsetup alike; and view ends at q while a picture that takes minutes converts, its
+// scratch directory gone, with no word of the picture it gave up.
 #include <fcntl.h>
 #include <gtest/gtest.h>
 #include <poll.h>
@@ -84,6 +86,19 @@ class PtyProgram {
     }
     return ended_;
   }
+  void send(const std::string& bytes) { (void)!write(master_, bytes.data(), bytes.size()); }
+  // Reads until nothing more comes for quietMs: what is left once the program has ended,
+  // or what it draws until it waits.
+  void drain(int quietMs = 200) {
+    char buf[65536];
+    for (;;) {
+      pollfd p{master_, POLLIN, 0};
+      if (master_ < 0 || poll(&p, 1, quietMs) <= 0) return;
+      const ssize_t n = read(master_, buf, sizeof buf);
+      if (n <= 0) return;
+      out_.append(buf, static_cast<size_t>(n));
+    }
+  }
   bool started() const { return pid_ > 0; }
   const std::string& output() const { return out_; }
 
@@ -128,6 +143,70 @@ TEST(TerminalGone, TheProgramEndsAndViewsScratchDirectoryGoes) {
       EXPECT_TRUE(fs::is_empty(tmp)) << "the scratch directory is left";
     }
   }
+}
+
+// An 8-bit grey TIFF of width x height black pixels in PackBits runs, one row a strip and
+// every strip the same bytes: a few megabytes that take minutes to decode.
+void writeHugeTiff(const fs::path& path, uint32_t width, uint32_t height) {
+  std::string row;
+  for (uint32_t left = width; left > 0;) {
+    const uint32_t run = std::min<uint32_t>(left, 128);
+    row += static_cast<char>(run == 1 ? 0 : 257 - run);  // a literal byte, or a repeat run
+    row += '\0';
+    left -= run;
+  }
+  std::string out = std::string("II*") + '\0';
+  auto u16 = [&](uint32_t v) {
+    out += static_cast<char>(v & 0xFF);
+    out += static_cast<char>(v >> 8 & 0xFF);
+  };
+  auto u32 = [&](uint32_t v) {
+    u16(v & 0xFFFF);
+    u16(v >> 16);
+  };
+  const uint32_t entries = 9, ifd = 8, offsets = ifd + 2 + entries * 12 + 4, counts = offsets + 4 * height,
+                 data = counts + 4 * height;
+  u32(ifd);
+  u16(entries);
+  // Tag, type (3 short, 4 long), count, value: size, 8 bits, PackBits, black is zero,
+  // strip offsets, one sample, a row a strip, strip sizes.
+  const uint32_t tags[][4] = {{256, 4, 1, width}, {257, 4, 1, height},         {258, 3, 1, 8},
+                              {259, 3, 1, 32773}, {262, 3, 1, 1},              {273, 4, height, offsets},
+                              {277, 3, 1, 1},     {278, 4, 1, 1},              {279, 4, height, counts}};
+  for (const auto& t : tags) {
+    u16(t[0]);
+    u16(t[1]);
+    u32(t[2]);
+    u32(t[3]);
+  }
+  u32(0);
+  for (uint32_t y = 0; y < height; ++y) u32(data);
+  for (uint32_t y = 0; y < height; ++y) u32(static_cast<uint32_t>(row.size()));
+  out += row;
+  std::ofstream(path, std::ios::binary) << out;
+}
+
+TEST(ViewQuits, AtQWhileAPictureConverts) {
+  const UniqueDir scratch;
+  const fs::path dir = scratch.path / "a show";
+  const fs::path tmp = scratch.path / "tmp";
+  fs::create_directories(dir);
+  fs::create_directories(tmp);
+  writeHugeTiff(dir / "huge.tif", 200064, 200000);
+  PtyProgram run("cd " + quote(dir.string()) + " && TERM=xterm-256color TMPDIR=" + quote(tmp.string()) + " exec " +
+                     quote((kApps / "lumiscope").string()) +
+                     " view --display=terminal --mute --max-pixels=100000000000 huge.tif",
+                 true);
+  ASSERT_TRUE(run.started());
+  ASSERT_TRUE(run.shows("\x1b[?1049h")) << "the terminal taken";
+  // Its questions to the terminal go unanswered: a key is read once it has stopped asking.
+  run.drain(1000);
+  run.send("q");
+  EXPECT_TRUE(run.ends());
+  EXPECT_TRUE(fs::is_empty(tmp)) << "the scratch directory is left";
+  run.drain();
+  EXPECT_EQ(run.output().find("skipped"), std::string::npos) << run.output();
+  EXPECT_EQ(run.output().find("huge.tif"), std::string::npos) << run.output();
 }
 
 }  // namespace
