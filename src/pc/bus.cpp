@@ -41,7 +41,7 @@ void Bus::readBlock(uint32_t linear, uint8_t* dst, uint32_t n) {
   for (uint32_t i = 0; i < n; ++i) dst[i] = read8(linear + i);
 }
 
-void Bus::writeBlock(uint32_t linear, const uint8_t* src, uint32_t n) {
+void Bus::writeRuns(uint32_t linear, const uint8_t* src, uint32_t n) {
   // A card sees the whole run on the pages it answers at; the address wraps at 1 MiB as
   // write8 does.
   while (n > 0) {

@@ -98,7 +98,17 @@ class Bus {
   uint16_t read16(FarPtr p) { return read16(p.linear()); }
   void write16(FarPtr p, uint16_t v) { write16(p.linear(), v); }
   void readBlock(uint32_t linear, uint8_t* dst, uint32_t n);
-  void writeBlock(uint32_t linear, const uint8_t* src, uint32_t n);
+  void writeBlock(uint32_t linear, const uint8_t* src, uint32_t n) {
+    // A run within one page of the video region, as a screen row nearly always is:
+    // straight to its card.
+    const uint32_t v = linear - kVideoStart;
+    if (v < kVideoEnd - kVideoStart && n != 0 && v % kVideoPageSize + n <= kVideoPageSize) {
+      activity_ += n;
+      if (MemoryDevice* dev = videoPages_[v / kVideoPageSize]) dev->writeBlock(linear, src, n);
+      return;
+    }
+    writeRuns(linear, src, n);
+  }
   // Direct access to ordinary RAM (below the video region) for the programs' buffers.
   uint8_t* ram(uint32_t linear) { return &memory_[linear]; }
 
@@ -132,6 +142,7 @@ class Bus {
   void setFastWrites(bool on) { fastWrites_ = on; }
 
  private:
+  void writeRuns(uint32_t linear, const uint8_t* src, uint32_t n);
   MemoryDevice* deviceAt(uint32_t linear) const {
     return videoPages_[(linear - kVideoStart) / kVideoPageSize];
   }

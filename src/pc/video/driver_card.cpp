@@ -77,14 +77,27 @@ bool DriverCard::accepts(std::span<const uint8_t> image) {
 bool DriverCard::recognised(FarPtr image) {
   const uint32_t at = image.linear();
   if (uint64_t{at} + kDriverModeTableAt > kVideoStart) return false;
-  // Asked on every call, a row at a time: one comparison, not a loop over bytes.
-  return std::memcmp(bus_.ram(at), kDriverSignature.data(), kDriverSignature.size()) == 0;
+  // Asked on every call, a row at a time: three words, the last overlapping the second.
+  static_assert(kDriverSignature.size() > 16 && kDriverSignature.size() <= 24);
+  constexpr size_t kLast = kDriverSignature.size() - 8;
+  auto word = [](const char* p) {
+    uint64_t w;
+    std::memcpy(&w, p, 8);
+    return w;
+  };
+  const auto* bytes = reinterpret_cast<const char*>(bus_.ram(at));
+  const char* sig = kDriverSignature.data();
+  return ((word(bytes) ^ word(sig)) | (word(bytes + 8) ^ word(sig + 8)) | (word(bytes + kLast) ^ word(sig + kLast))) == 0;
 }
 
 DriverCard::DriverCard(Bus& bus) : bus_(bus) { bus_.attachPorts(this); }
 
 void DriverCard::call(FarPtr image, const DriverCall& c) {
   if (!recognised(image)) return;
+  if (c.function == drvfn::kPutRow) {  // the call made a row at a time
+    if (initialised_) putRow(c);
+    return;
+  }
   const uint32_t at = image.linear();
   if (c.function == drvfn::kInit) {
     // The table is whatever the image carries, bounded by conventional memory.
@@ -113,9 +126,6 @@ void DriverCard::call(FarPtr image, const DriverCall& c) {
     loadEgaPalette(c.data);
   } else if (c.function == drvfn::kDacPalette) {
     loadDacPalette(c.data);
-  } else if (c.function == drvfn::kPutRow) {
-    putRow(c);
-    return;
   } else {
     return;
   }

@@ -189,17 +189,21 @@ TEST(DriverCard, LeaveUnknownImagesAndBadCallsChangeNothingVisible) {
   EXPECT_FALSE(m.driver.active());
   m.call(drvfn::kPutRow, FarPtr::fromLinear(kRows), 0, 10, 0);  // no mode: ignored
   EXPECT_EQ(m.render().mode, "driver off");
-  // A file whose first bytes name another card is refused and never answers.
-  std::vector<uint8_t> other = buildDriverImage(kModes);
-  other[0] ^= 0x20;
-  EXPECT_FALSE(DriverCard::accepts(other));
-  DriverMachine stranger(kModes);
-  stranger.bus.writeBlock(stranger.image.linear(), other.data(), static_cast<uint32_t>(other.size()));
-  DriverCard fresh(stranger.bus);
-  DriverCall init;
-  init.function = drvfn::kInit;
-  fresh.call(stranger.image, init);
-  EXPECT_FALSE(fresh.initialised());
+  // A file whose first bytes name another card, by any one byte, is refused and never
+  // answers.
+  for (size_t at = 0; at < kDriverSignature.size(); ++at) {
+    SCOPED_TRACE(at);
+    std::vector<uint8_t> other = buildDriverImage(kModes);
+    other[at] ^= 0x20;
+    EXPECT_FALSE(DriverCard::accepts(other));
+    DriverMachine stranger(kModes);
+    stranger.bus.writeBlock(stranger.image.linear(), other.data(), static_cast<uint32_t>(other.size()));
+    DriverCard fresh(stranger.bus);
+    DriverCall init;
+    init.function = drvfn::kInit;
+    fresh.call(stranger.image, init);
+    EXPECT_FALSE(fresh.initialised());
+  }
 }
 
 TEST(DriverCard, GarbageCallsNeverBreakIt) {
