@@ -13,17 +13,13 @@
 #include <sstream>
 #include <string>
 
-#include "decode/read_block.h"
-#include "host/null_display.h"
-#include "pc/machine/machine.h"
-#include "slides/main.h"
+#include "show_player.h"
 #include "slides/script.h"
-#include "slides/show.h"
-#include "textscreen/services.h"
 
 namespace {
 
 using namespace lumi;
+using lumi::bench::ShowMachine;
 
 // A 640x480 picture of 256 colours, smooth areas and edges, encoded by pamtogif.
 std::string makePicture(const std::string& dir) {
@@ -43,33 +39,6 @@ std::string makePicture(const std::string& dir) {
   return gif;
 }
 
-// A virtual VGA with the show set up as its start-up leaves it and the picture open.
-struct Bench {
-  explicit Bench(const std::string& gif) {
-    pc::MachineConfig c;
-    c.profile = "vga";
-    c.clock = pc::ClockKind::Virtual;
-    c.timeLimitSec = 0xFFFFFFFF;
-    c.memoryKb = 600;
-    machine = std::make_unique<pc::Machine>(c, display, out);
-    show = std::make_unique<slides::SlideShow>(*machine);
-    slides::SlideShow& s = *show;
-    textscreen::StartTextServices(s.ts);
-    slides::ClassifyAdapter(s);
-    s.show.output.mode480 = 18;
-    decode::layoutReadBlock(s.pc, s.decode.mem, decode::kMediumCapacity);
-    const uint32_t rows = std::min<uint32_t>(machine->heap().maxAvail() / 640, 1000);
-    s.decode.mem.pictureBuffer = machine->heap().allocate(rows * 640).value_or(pc::FarPtr{});
-    s.decode.mem.pictureRows = static_cast<uint16_t>(rows);
-    slides::BuildAllowedModes(s);
-    slides::ObeyLine(s, "F" + machine->dos().dosPath(gif));
-  }
-  host::NullDisplay display;
-  std::ostringstream out;
-  std::unique_ptr<pc::Machine> machine;
-  std::unique_ptr<slides::SlideShow> show;
-};
-
 std::string picturePath() {
   static const std::string path = [] {
     const std::string dir = (std::filesystem::temp_directory_path() / "lumi_show_bench").string();
@@ -85,7 +54,7 @@ void showInMode(benchmark::State& state, const std::string& line) {
     state.SkipWithError("pamtogif failed");
     return;
   }
-  Bench b(gif);
+  ShowMachine b("vga", gif, {}, true);  // a virtual VGA as the show's start-up leaves it
   for (auto _ : state) {
     slides::ObeyLine(*b.show, line);
     benchmark::ClobberMemory();

@@ -49,14 +49,13 @@ struct KeptColours : decode::DecodeEvents {
   void finished() override {}
 };
 
-// The show on a virtual PC with the card of a display path, set up as its start-up
-// leaves it, the picture open and shown once by the M command's own steps. play()
-// decodes the picture again into the same display.
-struct ShowPlayer {
-  // fast: the cards may take their fast ways through runs of writes.
-  ShowPlayer(const std::string& gif, const DisplayPath& path, const std::string& driverFile, bool fast) {
+// A virtual PC of a machine profile with the show set up as its start-up leaves it (a
+// driver file loaded when one is named) and a picture open. fast: the cards may take
+// their fast ways through runs of writes.
+struct ShowMachine {
+  ShowMachine(const std::string& profile, const std::string& gif, const std::string& driverFile, bool fast) {
     pc::MachineConfig c;
-    c.profile = path.profile;
+    c.profile = profile;
     c.clock = pc::ClockKind::Virtual;
     c.timeLimitSec = 0xFFFFFFFF;
     c.memoryKb = 600;
@@ -67,13 +66,28 @@ struct ShowPlayer {
     textscreen::StartTextServices(s.ts);
     slides::ClassifyAdapter(s);
     s.show.output.mode480 = 18;
-    if (path.letter == 'S') video::LoadDriver(s.output(), machine->dos().dosPath(driverFile));
+    if (!driverFile.empty()) video::LoadDriver(s.output(), machine->dos().dosPath(driverFile));
     decode::layoutReadBlock(s.pc, s.decode.mem, decode::kMediumCapacity);
     const uint32_t rows = std::min<uint32_t>(machine->heap().maxAvail() / 640, 1000);
     s.decode.mem.pictureBuffer = machine->heap().allocate(rows * 640).value_or(pc::FarPtr{});
     s.decode.mem.pictureRows = static_cast<uint16_t>(rows);
     slides::BuildAllowedModes(s);
     slides::ObeyLine(s, "F" + machine->dos().dosPath(gif));
+  }
+
+  host::NullDisplay display;
+  std::ostringstream out;
+  std::unique_ptr<pc::Machine> machine;
+  std::unique_ptr<slides::SlideShow> show;
+};
+
+// The show on a virtual PC with the card of a display path, set up as its start-up
+// leaves it, the picture open and shown once by the M command's own steps. play()
+// decodes the picture again into the same display.
+struct ShowPlayer : ShowMachine {
+  ShowPlayer(const std::string& gif, const DisplayPath& path, const std::string& driverFile, bool fast)
+      : ShowMachine(path.profile, gif, path.letter == 'S' ? driverFile : std::string(), fast) {
+    slides::SlideShow& s = *show;
     const video::VideoContext vc = s.output();
     decode::rewindToHeader(s.decoder());
     decode::readScreenHeader(s.decoder());
@@ -100,10 +114,6 @@ struct ShowPlayer {
     return f;
   }
 
-  host::NullDisplay display;
-  std::ostringstream out;
-  std::unique_ptr<pc::Machine> machine;
-  std::unique_ptr<slides::SlideShow> show;
   std::optional<video::WriterSink> writer;  // the display's store and show writers
   KeptColours kept;
   bool ready = false;  // the display was set up and the picture shown
