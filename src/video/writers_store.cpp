@@ -59,15 +59,10 @@ void packPairs(const VideoContext& s, const uint8_t* pixels, uint16_t n, pc::Far
   // the other partial products stay below it.
   auto four = [](uint32_t v) { return static_cast<uint8_t>(((v & 0x03030303u) * 0x40100401u) >> 24); };
   for (; i + 8 <= count; i += 8) {
-    // Eight pixels at once: pairs side by side in each 16-bit lane, then the pairs of
-    // pairs in each 32-bit lane, then the two bytes together, first pixels highest.
-    uint64_t v;
-    std::memcpy(&v, pixels + i, 8);
-    v &= 0x0303030303030303u;
-    v = (v << 2 | v >> 8) & 0x000F000F000F000Fu;
-    v = (v << 4 | v >> 16) & 0x000000FF000000FFu;
-    const auto bytes = static_cast<uint16_t>(v | v >> 24);
-    std::memcpy(row + ((column + i) >> 2), &bytes, 2);
+    uint32_t v[2];
+    std::memcpy(v, pixels + i, 8);
+    const uint8_t bytes[2] = {four(v[0]), four(v[1])};
+    std::memcpy(row + ((column + i) >> 2), bytes, 2);
   }
   for (; i + 4 <= count; i += 4) {
     uint32_t v;
