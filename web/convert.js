@@ -21,7 +21,12 @@ async function convert(file, place) {
   ctx.fillRect(0, 0, cw, ch);
   ctx.drawImage(bitmap, x, y);
   bitmap.close();
-  const points = iq.utils.PointContainer.fromUint8Array(ctx.getImageData(0, 0, cw, ch).data, cw, ch);
+  return reduce(ctx.getImageData(0, 0, cw, ch).data, cw, ch, colours);
+}
+
+// RGBA pixels reduced to `colours` and written as a GIF.
+function reduce(rgba, cw, ch, colours) {
+  const points = iq.utils.PointContainer.fromUint8Array(rgba, cw, ch);
   const distance = new iq.distance.EuclideanBT709();
   const wu = new iq.palette.WuQuant(distance, colours, WU_BITS);
   wu.sample(points);
@@ -36,6 +41,12 @@ async function convert(file, place) {
   gif.finish();
   return gif.bytes();
 }
+
+// The page starts the worker before any picture is opened: a small picture reduced
+// meanwhile has the quantizer's code compiled by the time the first photo needs it,
+// which took a few hundred milliseconds of the first conversion otherwise.
+const noise = new Uint8ClampedArray(64 * 64 * 4).map((_, i) => Math.imul(i, 2654435761) >>> 24);
+reduce(noise, 64, 64, 256);
 
 // Each request { id, file, place } is answered with { id, bytes } or { id, error }.
 self.onmessage = async ({ data: { id, file, place } }) => {

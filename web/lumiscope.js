@@ -186,7 +186,7 @@ $('mute').addEventListener('change', () => {
 // ---- Runs ----------------------------------------------------------------------------
 
 const current = { program: 'vpslides', machine: 'vga', script: 'VUPIXS.SCR', run: null, stop: false,
-                  runs: 0, exitCode: null };
+                  stopAsked: null, askStop: null, runs: 0, exitCode: null };
 
 function status(text) { $('status').textContent = text; }
 function print(text) {
@@ -201,24 +201,27 @@ function syncSettings(populate) {
   }));
 }
 
-// Ends the running program as closing its window would (a show ends after its current
-// command), and waits for it.
+// Ends the running program, and waits for it: vpslides at once, vpsetup as closing its
+// window would (it never saves then). A wait of the show for a picture ends too.
 async function stop() {
   while (current.run) {
     current.stop = true;
+    current.askStop();
     status(`Ending ${current.program}…`);
     await current.run;
   }
 }
 
-// Runs a program: words are its host options and DOS command line. Of several runs asked
-// for while one ends, the last one asked for starts.
+// Runs a program: words are its host options and DOS command line; pictures, for a
+// picture show, the label of each picture by its name on the virtual disk. Of several
+// runs asked for while one ends, the last one asked for starts.
 let asked = 0;
-async function run(program, words, directory) {
+async function run(program, words, directory, pictures = []) {
   const mine = ++asked;
   await stop();
   if (mine !== asked) return;
   current.stop = false;
+  current.stopAsked = new Promise((resolve) => { current.askStop = resolve; });
   current.program = program;
   current.exitCode = null;
   clearScreens();
@@ -226,7 +229,8 @@ async function run(program, words, directory) {
   const line = [`${PROGRAM_DIR}/${program}`, ...words].join('\n');
   status(`${program} ${words.join(' ')}`);
   current.runs++;
-  const result = Module.ccall('lumi_web_run', 'number', ['string'], [line], { async: true });
+  const labels = pictures.map(([name, label]) => `${name}\t${label}`).join('\n');
+  const result = Module.ccall('lumi_web_run', 'number', ['string', 'string'], [line, labels], { async: true });
   current.run = Promise.resolve(result).then(async (code) => {
     current.exitCode = code;
     await syncSettings(false);
@@ -293,7 +297,27 @@ function pictureSize(file) {
 // Pictures are fitted and reduced into GIF pictures by the worker in convert.js.
 const converter = { worker: null, answers: new Map(), requests: 0 };
 
+// Ends the conversions under way, which a new show no longer needs: they would hold up
+// its own. Each is answered as abandoned.
+function abandonConversions() {
+  if (!converter.worker || !converter.answers.size) return;
+  converter.worker.terminate();
+  converter.worker = null;
+  converter.answers.forEach((answer) => answer({ abandoned: true }));
+  converter.answers.clear();
+}
+
 function convertInWorker(file, place) {
+  startConverter();
+  const id = ++converter.requests;
+  return new Promise((resolve) => {
+    converter.answers.set(id, resolve);
+    converter.worker.postMessage({ id, file, place });
+  });
+}
+
+// Started with the page, so that it is ready when the first picture is opened.
+function startConverter() {
   if (!converter.worker) {
     converter.worker = new Worker('convert.js', { type: 'module' });
     converter.worker.onmessage = ({ data }) => {
@@ -307,11 +331,6 @@ function convertInWorker(file, place) {
       converter.worker = null;
     };
   }
-  const id = ++converter.requests;
-  return new Promise((resolve) => {
-    converter.answers.set(id, resolve);
-    converter.worker.postMessage({ id, file, place });
-  });
 }
 
 // The pictures of the show playing that are converted, in show order. Each is converted
@@ -322,9 +341,9 @@ let converted = { list: [], byNode: new Map(), others: 0 };
 
 function startConverting(entry) {
   const show = converted;
-  entry.done ??= convertInWorker(entry.file, entry.place).then(({ bytes, error }) => {
+  entry.done ??= convertInWorker(entry.file, entry.place).then(({ bytes, error, abandoned }) => {
     entry.settled = true;
-    if (converted !== show) return;  // a later show has the disk
+    if (converted !== show || abandoned) return;  // a later show has the disk
     if (!error) {
       FS.writeFile(entry.path, bytes);
       return;
@@ -348,7 +367,8 @@ function ready(path) {
     if (next) startConverting(next);
     return null;
   }
-  return startConverting(entry).then(() => next && startConverting(next));
+  // The page's stop ends the wait: the show then ends at once.
+  return Promise.race([startConverting(entry).then(() => next && startConverting(next)), current.stopAsked]);
 }
 
 let viewsAsked = 0;
@@ -362,6 +382,7 @@ async function showPictures(files) {
   const sizes = await Promise.all([...files].map(pictureSize));
   await stop();
   if (mine !== viewsAsked) return;
+  abandonConversions();
   lastPictures = files;
   current.script = PICTURES;
   $('program').value = current.program = 'vpslides';
@@ -375,7 +396,7 @@ async function showPictures(files) {
   for (const [i, file] of [...files].entries()) {
     const path = fsName(file.name, i);
     FS.writeFile(path, new Uint8Array(await file.arrayBuffer()));
-    lines.push(`picture=${path}\t${sizes[i][0]}\t${sizes[i][1]}`);
+    lines.push(`picture=${path}\t${sizes[i][0]}\t${sizes[i][1]}\t${encodeURIComponent(file.name)}`);
   }
   const byPath = new Map([...files].map((f, i) => [fsName(f.name, i), f]));
   for (const f of planView(lines, false)) {
@@ -401,7 +422,8 @@ async function showPictures(files) {
   if (error) { status(error[1]); return; }
   byPath.forEach((f, path) => FS.unlink(path));  // only their copies are shown
   if (converted.list.length) startConverting(converted.list[0]);
-  return run('vpslides', [`--machine=${current.machine}`, 'VIEW.SCR'], VIEW_DIR);
+  const labels = written.filter((f) => f[0] === 'file').map((f) => [f[1], f[11]]);
+  return run('vpslides', [`--machine=${current.machine}`, 'VIEW.SCR'], VIEW_DIR, labels);
 }
 
 $('pictures').addEventListener('change', (e) => showPictures([...e.target.files]));
@@ -459,6 +481,7 @@ window.Module = {
     await syncSettings(true);
     FS.writeFile(`${PROGRAM_DIR}/VIDEO.DRV`, FS.readFile('/lumiscope/VIDEO.DRV'));
     startPicked();
+    startConverter();
   },
 };
 const script = document.createElement('script');

@@ -45,8 +45,9 @@ int hostMain(int argc, char** argv, const HostProgram& program) {
     return 2;
   }
   if (!opts.clockGiven && display->live()) opts.machine.clock = ClockKind::Real;
+  host::Display& shown = program.steer ? program.steer(*display, opts) : *display;
   try {
-    Machine machine(opts.machine, *display, std::cout);
+    Machine machine(opts.machine, shown, std::cout);
     return program.run(machine, std::cerr);
   } catch (const std::exception& e) {
     std::cerr << program.name << ": " << e.what() << "\n";

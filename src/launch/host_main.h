@@ -9,8 +9,13 @@
 namespace lumi::pc {
 class Machine;
 }
+namespace lumi::host {
+class Display;
+}
 
 namespace lumi::launch {
+
+struct HostOptions;
 
 struct HostProgram {
   std::string name;      // the command's name, for messages
@@ -20,6 +25,10 @@ struct HostProgram {
   // False for a show that is not the program's own (lumiscope view): after a clean end
   // the terminal is left as it was, without the program's last text screen.
   bool printsLastScreen = true;
+  // For a host that steers the run (the web page): called with the front end the options
+  // chose, once the clock has followed it, before the machine is made; returns the front
+  // end the machine gets, and may change the options' machine. Unset: the one chosen.
+  std::function<host::Display&(host::Display& chosen, HostOptions& options)> steer = nullptr;
 };
 
 int hostMain(int argc, char** argv, const HostProgram& program);

@@ -4,8 +4,10 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <sstream>
 
 #include "decode/gif_parser.h"
+#include "lumiscope/quote_name.h"
 #include "video/mode_select.h"
 
 namespace lumi::lumiscope {
@@ -130,6 +132,21 @@ ViewPlan planView(const std::vector<ViewPicture>& pictures, const ViewOptions& o
     plan.files.push_back(std::move(file));
   }
   return plan;
+}
+
+std::string pictureLabel(std::string_view name, size_t number, size_t count, std::string_view machine,
+                         const std::string& lines) {
+  std::string mode;
+  std::istringstream in(lines);
+  for (std::string line; std::getline(in, line);) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (!line.empty() && line[0] == 'M') {
+      mode = line;
+      break;
+    }
+  }
+  return quoteName(name) + "  " + std::to_string(number) + " of " + std::to_string(count) + "  " +
+         std::string(machine) + " " + mode;
 }
 
 std::string viewScript(const ViewPlan& plan) {

@@ -4,9 +4,11 @@
 // plays them. The web page builds its shows with the same plan.
 #pragma once
 
+#include <cstddef>
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "lumiscope/started_show.h"
@@ -79,6 +81,12 @@ Placement fitPicture(int width, int height, ScreenBox screen);
 // Pictures beyond kMaxViewPictures are left out.
 ViewPlan planView(const std::vector<ViewPicture>& pictures, const ViewOptions& options,
                   const ShowFacts& facts);
+// What a show says of the picture on show (the window's title, the terminal's status
+// line, the web page's caption): its name, escaped as names are printed, its number of
+// all, the machine and the M line of the picture's script lines: "sunset.jpg  3 of 12  vga M8".
+std::string pictureLabel(std::string_view name, size_t number, size_t count, std::string_view machine,
+                         const std::string& lines);
+
 // The script of the plan's files (lines ended by CR LF); a file dropped from the plan
 // (one that could not be converted) drops out of the show.
 std::string viewScript(const ViewPlan& plan);

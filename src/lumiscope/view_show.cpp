@@ -21,6 +21,8 @@
 #include "host/make_display.h"
 #include "host/null_display.h"
 #include "host/pc_keys.h"
+#include "lumiscope/labelled_screens.h"
+#include "lumiscope/picture_start.h"
 #include "lumiscope/quote_name.h"
 #include "lumiscope/recording.h"
 #include "lumiscope/started_show.h"
@@ -44,33 +46,6 @@ const char* const kPaletteExtensions[] = {".VPX", ".VPV", ".VPW"};
 constexpr std::chrono::milliseconds kKeyLook{10};
 // Pictures converted ahead of the one on show.
 constexpr size_t kConvertAhead = 2;
-
-// The screens of the PC of the moment as the front end sees them: numbered on from those
-// of the PCs before it, so that a fresh PC's picture is a change, and with the picture,
-// its number and the machine before the mode's description (the window's title, the
-// terminal's status line).
-class LabelledScreens final : public host::FrameSource {
- public:
-  void use(const host::FrameSource& screens) { screens_ = &screens; }
-  void label(uint64_t run, std::string text) {
-    run_ = run;
-    label_ = std::move(text);
-  }
-  int screenCount() const override { return screens_ ? screens_->screenCount() : 0; }
-  std::string screenName(int screen) const override { return screens_->screenName(screen); }
-  uint64_t screenGeneration(int screen) const override {
-    return (run_ << 40) + screens_->screenGeneration(screen);
-  }
-  void renderScreen(int screen, host::Frame& out) const override {
-    screens_->renderScreen(screen, out);
-    out.mode = label_ + (out.mode.empty() ? "" : " - " + out.mode);
-  }
-
- private:
-  const host::FrameSource* screens_ = nullptr;
-  uint64_t run_ = 0;
-  std::string label_;
-};
 
 // What the front end was shown last, kept when its PC has gone.
 class FrozenScreens final : public host::FrameSource {
@@ -154,11 +129,10 @@ class ShowFrontEnd final : public host::Display {
 
   void tick(uint64_t machineNs, const host::FrameSource& screens) override {
     if (!armed_ || phase_ == Phase::Over) return;
-    if (phase_ == Phase::Start && show_->video.modeSet.graphicsActive) {
+    if (phase_ == Phase::Start && pictureAppeared(*machine_, *show_, realAtPicture_)) {
       phase_ = Phase::Picture;
       shown_ = true;
       pictureFrom_ = machineNs;
-      if (realAtPicture_) machine_->clock().becomeReal();
     }
     const uint64_t t = phase_ == Phase::Picture ? std::max(now_, base_ + (machineNs - pictureFrom_)) : now_;
     uint64_t at = t;
@@ -298,16 +272,6 @@ std::string machineName(const MachineChoice& choice) {
   return name;
 }
 
-// The M line of a picture's script lines ("M8"), for the status line.
-std::string modeLine(const std::string& lines) {
-  std::istringstream in(lines);
-  for (std::string line; std::getline(in, line);) {
-    if (!line.empty() && line.back() == '\r') line.pop_back();
-    if (!line.empty() && line[0] == 'M') return line;
-  }
-  return "";
-}
-
 // The screen a picture is on: the first in a graphics mode (the other screen of two keeps
 // DOS's text).
 host::Frame pictureOf(const host::FrameSource& screens) {
@@ -402,7 +366,7 @@ int runViewShow(const ViewShow& show) {
   base.keys.clear();
   base.timeLimitSec = std::numeric_limits<uint32_t>::max();
   base.soundLogPath.clear();
-  base.clock = pc::ClockKind::Virtual;
+  base.clock = kStartUpClock;
 
   std::ostringstream ignored;
   auto prepare = [&](ShowMachine& m, bool first) {
@@ -515,11 +479,11 @@ int runViewShow(const ViewShow& show) {
     return 2;
   }
   const bool once = show.options.once || recording;
-  const bool realAtPicture = host.clockGiven ? host.machine.clock == pc::ClockKind::Real : display->live();
+  const bool turnsReal = realAtPicture(host, display->live());
   // A virtual-clock show that would go round for ever is ended by the time limit; a
   // recording's one round ends by itself.
   std::optional<uint64_t> limitNs;
-  if (!realAtPicture && !recording) {
+  if (!turnsReal && !recording) {
     limitNs = uint64_t{host.machine.timeLimitSec} * pc::kNsPerSec;
   }
   ShowFrontEnd frontEnd(*display, host.machine.keys, limitNs);
@@ -627,15 +591,14 @@ int runViewShow(const ViewShow& show) {
         break;
       }
     }
-    const std::string label = quoteName(fs::path(show.pictures[at.picture].source).filename().string()) + "  " +
-                              std::to_string(at.picture + 1) + " of " + std::to_string(count) + "  " + m.name + " " +
-                              modeLine(picture.file.lines);
+    const std::string label = pictureLabel(fs::path(show.pictures[at.picture].source).filename().string(),
+                                           at.picture + 1, count, m.name, picture.file.lines);
     int runCode = 0;
     try {
       pc::Machine machine(m.config, frontEnd, std::cout);
       machine.dos().setCurrentDirectory(machine.dos().dosPath(dir.string()));
       slides::SlideShow slides(machine);
-      frontEnd.begin(machine, slides, realAtPicture, ++runs, label);
+      frontEnd.begin(machine, slides, turnsReal, ++runs, label);
       runCode = pc::runProgram(machine,
                                [&](pc::Machine&) {
                                  frontEnd.arm(true);

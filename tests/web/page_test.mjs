@@ -5,7 +5,8 @@
 // native program given the same keys, the file is still there after a reload and a beep
 // reaches the page's speaker; every demonstration show plays on its machine; pictures
 // opened in the page, a camera-sized photo among them, are fitted, reduced and shown as
-// `lumiscope view` shows them, and one that fails to convert is skipped.
+// `lumiscope view` shows them, and one that fails to convert is skipped; a picture show
+// starts at its picture and names it as view does; a show the page ends ends at once.
 // Run by scripts/web.sh test after the site and the native programs are built. The server
 // and the browser end on every way out.
 import { spawn, execFileSync } from 'node:child_process';
@@ -346,6 +347,54 @@ try {
     expect(r.sameBox && r.meanDifference < 10, `not shown as lumiscope view shows it: ${JSON.stringify(r.size)}, same box ${r.sameBox}, colours differ by ${r.meanDifference}`);
     await page.waitForFunction(() => document.getElementById('output').textContent.includes('skipped broken.svg'), null, { timeout: 30000 })
       .catch(() => { throw new Error('no word on the picture that could not be converted'); });
+    expect(page.errors.length === 0, page.errors.join('; '));
+    await page.context().close();
+  });
+
+  await check('a picture show starts at its first picture and names the picture on show, its number, the machine and the mode as lumiscope view does', async () => {
+    const page = await openPage(`${url}?machine=vga`);
+    await page.waitForFunction(() => lumi.screens[0] && lumi.screens[0].frames > 0, null, { timeout: 30000 });
+    // A name that would be markup, with an escape character: it stays text, escaped as
+    // lumiscope prints names.
+    const name = '<img src=x onerror="window.injected=1">\u001b.gif';
+    await page.evaluate(({ gif, mac, name }) => {
+      const bytes = (b) => Uint8Array.from(atob(b), (c) => c.charCodeAt(0));
+      // Every caption the screen gets, with the run it belongs to.
+      window.captions = [];
+      const frame = Module.page.frame;
+      Module.page.frame = (screen, ...rest) => {
+        frame(screen, ...rest);
+        const caption = lumi.screens[screen].caption;
+        const last = captions.at(-1);
+        if (last?.run !== lumi.current.runs || last.text !== caption.textContent) {
+          captions.push({ run: lumi.current.runs, text: caption.textContent, nodes: caption.childNodes.length });
+        }
+      };
+      lumi.showPictures([new File([bytes(gif)], name), new File([bytes(mac)], 'moon.mac')]);
+    }, { gif: fs.readFileSync(path.join(native, 'PLASMA.GIF')).toString('base64'),
+         mac: fs.readFileSync(path.join(native, 'MOON.MAC')).toString('base64'), name });
+    const shown = () => page.evaluate(() => captions.filter((c) => c.run === lumi.current.runs));
+    await page.waitForFunction(() => captions.some((c) => c.run === lumi.current.runs && / 2 of 2 /.test(c.text)), null, { timeout: 60000 })
+      .catch(async () => { throw new Error(`the second picture was not named: ${JSON.stringify(await shown())}`); });
+    const captions = await shown();
+    // No title screen before the picture: vpslides' start-up is not shown.
+    expect(captions[0].text === `vpslides - '<img src=x onerror="window.injected=1">'$'\\033''.gif'  1 of 2  vga M8 - 320x200 graphics`,
+           `the first caption of the show: ${JSON.stringify(captions)}`);
+    expect(captions.some((c) => c.text.startsWith('vpslides - moon.mac  2 of 2  vga M1 - ')), JSON.stringify(captions));
+    expect(captions.every((c) => c.nodes === 1), 'a caption holds more than its text');
+    expect(await page.evaluate(() => document.querySelector('#screens img') === null && window.injected === undefined),
+           'the name was taken as markup');
+    expect(page.errors.length === 0, page.errors.join('; '));
+    await page.context().close();
+  });
+
+  await check('a playing show ends at once when the page starts another, in the middle of its command', async () => {
+    const page = await openPage(`${url}?machine=cga&script=DEMOCGA.SCR`);
+    await page.waitForFunction(() => lumi.screens[0] && /graphics|colours/.test(lumi.screens[0].mode), null, { timeout: 60000 });
+    await page.evaluate(() => lumi.stop());
+    // Ended after its command, the show would have drawn its closing title screen.
+    const after = await page.evaluate(() => ({ code: lumi.current.exitCode, mode: lumi.screens[0].mode }));
+    expect(after.code === 0 && /graphics|colours/.test(after.mode), `after the stop: ${JSON.stringify(after)}`);
     expect(page.errors.length === 0, page.errors.join('; '));
     await page.context().close();
   });
