@@ -4,10 +4,11 @@
 // faster run counts, so that a burst of other work on the host skews them least.
 // Run by scripts/web.sh bench after it built the site, the page's benchmark and the native
 // harness. The server and the browser end on every way out.
-import { spawn, execFileSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { createRequire } from 'node:module';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { serveSite } from '../tests/web/site_server.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '..');
 const require = createRequire(path.join(root, 'web/package.json'));
@@ -18,34 +19,7 @@ const pictures = ['PLASMA.GIF', 'TILES.GIF', 'SKYLINE.GIF', 'SPHERE.GIF', 'SHAPE
   .map((p) => path.join(root, 'build/src/app', p));
 const ROUNDS = 2;
 
-let server = null;
 let browser = null;
-function cleanUp() {
-  if (server && server.exitCode === null) {
-    try { process.kill(-server.pid, 'SIGTERM'); } catch { /* already gone */ }
-  }
-}
-process.on('exit', cleanUp);
-for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
-  process.on(signal, async () => {
-    if (browser) await browser.close().catch(() => {});
-    process.exit(130);
-  });
-}
-
-function startServer() {
-  return new Promise((resolve, reject) => {
-    const code = 'import http.server, functools, sys\n' +
-      'h = functools.partial(http.server.SimpleHTTPRequestHandler, directory=sys.argv[1])\n' +
-      'h.func.log_message = lambda *a: None\n' +
-      's = http.server.ThreadingHTTPServer(("127.0.0.1", 0), h)\n' +
-      'print(s.server_address[1], flush=True)\n' +
-      's.serve_forever()\n';
-    server = spawn('python3', ['-c', code, site], { detached: true, stdio: ['ignore', 'pipe', 'inherit'] });
-    server.on('error', reject);
-    server.stdout.once('data', (d) => resolve(`http://127.0.0.1:${String(d).trim()}/bench.html`));
-  });
-}
 
 // "path/NAME W H US" lines into a map of name to { pixels, us }; a skipped path is reported.
 function parse(lines, side) {
@@ -65,7 +39,7 @@ function faster(into, from) {
   }
 }
 
-const url = await startServer();
+const url = await serveSite(site, 'bench.html', async () => browser?.close());
 browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
 const native = new Map();
 const page = new Map();

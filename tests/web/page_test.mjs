@@ -9,12 +9,13 @@
 // starts at its picture and names it as view does; a show the page ends ends at once.
 // Run by scripts/web.sh test after the site and the native programs are built. The server
 // and the browser end on every way out.
-import { spawn, execFileSync } from 'node:child_process';
+import { execFileSync } from 'node:child_process';
 import { createRequire } from 'node:module';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
+import { serveSite } from './site_server.mjs';
 
 const root = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const require = createRequire(path.join(root, 'web/package.json'));
@@ -23,36 +24,8 @@ const site = path.join(root, 'build-web/site');
 const native = path.join(root, 'build/src/app');
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'lumi-web-'));
 
-let server = null;
 let browser = null;
-function cleanUp() {
-  if (server && server.exitCode === null) {
-    try { process.kill(-server.pid, 'SIGTERM'); } catch { /* already gone */ }
-  }
-  fs.rmSync(scratch, { recursive: true, force: true });
-}
-process.on('exit', cleanUp);
-for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
-  process.on(signal, async () => {
-    if (browser) await browser.close().catch(() => {});
-    process.exit(130);
-  });
-}
-
-// The server on a port the system picks free; resolves with its address.
-function startServer() {
-  return new Promise((resolve, reject) => {
-    const code = 'import http.server, functools, sys\n' +
-      'h = functools.partial(http.server.SimpleHTTPRequestHandler, directory=sys.argv[1])\n' +
-      'h.func.log_message = lambda *a: None\n' +
-      's = http.server.ThreadingHTTPServer(("127.0.0.1", 0), h)\n' +
-      'print(s.server_address[1], flush=True)\n' +
-      's.serve_forever()\n';
-    server = spawn('python3', ['-c', code, site], { detached: true, stdio: ['ignore', 'pipe', 'inherit'] });
-    server.on('error', reject);
-    server.stdout.once('data', (d) => resolve(`http://127.0.0.1:${String(d).trim()}/index.html`));
-  });
-}
+process.on('exit', () => fs.rmSync(scratch, { recursive: true, force: true }));
 
 const results = [];
 async function check(name, body) {
@@ -223,7 +196,7 @@ async function typeInto(page, keys) {
 }
 
 try {
-  const url = await startServer();
+  const url = await serveSite(site, 'index.html', async () => browser?.close());
   browser = await chromium.launch({ executablePath: '/usr/bin/chromium', args: ['--no-sandbox'] });
 
   await check('CGA demonstration: the settled pictures equal the native snapshots', async () => {
@@ -403,7 +376,6 @@ try {
   results.push(['setting up', false]);
 } finally {
   if (browser) await browser.close().catch(() => {});
-  cleanUp();
 }
 const passed = results.filter(([, ok]) => ok).length;
 console.log(`web: ${passed} passed, ${results.length - passed} failed`);
