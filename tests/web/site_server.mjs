@@ -31,6 +31,12 @@ export function serveSite(site, page, closing) {
       's.serve_forever()\n';
     server = spawn('python3', ['-c', code, site], { detached: true, stdio: ['ignore', 'pipe', 'inherit'] });
     server.on('error', reject);
-    server.stdout.once('data', (d) => resolve(`http://127.0.0.1:${String(d).trim()}/${page}`));
+    // Once the port is read, neither the server nor its pipe keeps this process going:
+    // it ends when its work is done, and ends the server then.
+    server.stdout.once('data', (d) => {
+      server.stdout.unref();
+      server.unref();
+      resolve(`http://127.0.0.1:${String(d).trim()}/${page}`);
+    });
   });
 }
