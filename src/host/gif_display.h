@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "host/display.h"
+#include "host/gif_target.h"
 #include "host/recorded_screens.h"
 #include "host/safe_file.h"
 #include "host/settle.h"
@@ -22,16 +23,6 @@ struct GifFileType;
 
 namespace lumi::host {
 
-// What --display=gif: names.
-struct GifTarget {
-  std::filesystem::path file;
-  bool aspect = false;  // ",aspect": the pictures only, at the monitor's shape
-};
-
-// `text`: what follows "gif:", FILE or FILE,aspect. A last part after a comma that is a
-// plain word (letters, digits, '-') is an option; anything else is part of the name.
-// Nothing, with the reason, for an unknown option or no name.
-std::optional<GifTarget> parseGifTarget(const std::string& text, std::string& error);
 
 class GifDisplay : public Display {
  public:

@@ -10,7 +10,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "host/gif_display.h"
+#include "host/gif_target.h"
 
 namespace lumi::launch {
 
